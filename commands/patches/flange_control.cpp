@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "document/wrappers/feature_converter.h"
+#include "framework/commands/reaction_table.h"
 #include "framework/parameters/parameter_values.h"
 #include "framework/parameters/selection_setup.h"
 #include "kernel/base/plane.h"
@@ -77,6 +78,31 @@ void KAM_FlangeControl::SetChainTolerances() {
     m_edgeSelection->SetChainTolerances(m_gapTolerance ? DoubleOf(m_gapTolerance) : kDefaultGapTolerance, angle);
 }
 
+// What follows an edit of the dialog, by key: the edit's own work, then the enable states. Any key
+// not listed refreshes the enable states only.
+struct KAM_FlangeControl::Reaction {
+    const char* key;
+    void (KAM_FlangeControl::*act)();
+    bool enables;
+};
+
+const KAM_FlangeControl::Reaction* KAM_FlangeControl::FindReaction(const KAM_String& key) {
+    using C = KAM_FlangeControl;
+    static const Reaction kReactions[] = {
+        {kSelectEdgesButton, &C::StartEdgeSelection, false},
+        {kSelectEdges, &C::ShowVectorTool, false},
+        {kGapTolerance, &C::SetChainTolerances, false},
+        {kAngleTolerance, &C::SetChainTolerances, false},
+        {kDirectionMode, &C::ShowVectorTool, true},
+        {kFlangeDirection, &C::ShowVectorTool, true},
+        {kInvertDirection, &C::ShowVectorTool, true},
+        {kFlangeLength, &C::ShowVectorTool, true},
+        {kFlangeAngle, &C::ShowVectorTool, true},
+        {kVectorTool, &C::HandleToolEvent, false},
+    };
+    return RowOfKey(kReactions, key);
+}
+
 void KAM_FlangeControl::HandleParameterDependencies(const KAM_String& key, bool fromUI) {
     if (!fromUI) {
         if (key == "TransactionDone" || key == "UndoRedoDone")
@@ -85,22 +111,16 @@ void KAM_FlangeControl::HandleParameterDependencies(const KAM_String& key, bool 
             UpdateVectorTool(false);
         return;
     }
-    if (key == kSelectEdgesButton) {
-        if (IsOn(m_selectButton) && GetSelector()) (void)StartSelection(m_edgeSelection, false);
-    } else if (key == kSelectEdges) {
-        UpdateVectorTool(true);
-    } else if (key == kGapTolerance || key == kAngleTolerance) {
-        SetChainTolerances();
-    } else if (key == kDirectionMode || key == kFlangeDirection || key == kInvertDirection || key == kFlangeLength ||
-               key == kFlangeAngle) {
-        UpdateVectorTool(true);
-        UpdateEnableStates();
-    } else if (key == kVectorTool) {
-        HandleToolEvent();
-    } else {
-        UpdateEnableStates();
-    }
+    const Reaction* row = FindReaction(key);
+    if (row) (this->*row->act)();
+    if (!row || row->enables) UpdateEnableStates();
 }
+
+void KAM_FlangeControl::StartEdgeSelection() {
+    if (IsOn(m_selectButton) && GetSelector()) (void)StartSelection(m_edgeSelection, false);
+}
+
+void KAM_FlangeControl::ShowVectorTool() { UpdateVectorTool(true); }
 
 void KAM_FlangeControl::UpdateVectorTool(bool show) {
     if (!m_tool || !m_tool->IsValid()) return;

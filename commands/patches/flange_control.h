@@ -38,9 +38,12 @@ public:
     const KAM_UiVectorToolParameterAccess_ptr& GetVectorTool() const { return m_tool; }
 
 private:
+    struct Reaction;
+    static const Reaction* FindReaction(const KAM_String& key);
+    // The reactions to the dialog's edits.
+    void StartEdgeSelection();
+    void ShowVectorTool();
     int Mode() const;
-    double DoubleOf(const KAM_ValueParameterUI_ptr& p) const { return p ? p->GetDoubleValue() : 0.0; }
-    bool IsOn(const KAM_ValueParameterUI_ptr& p) const { return p && p->GetBoolValue(); }
     void SetChainTolerances();
     void ApplyRule();
 

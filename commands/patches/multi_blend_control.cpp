@@ -5,6 +5,7 @@
 #include <string>
 
 #include "document/wrappers/feature_converter.h"
+#include "framework/commands/reaction_table.h"
 #include "framework/parameters/par_factory.h"
 #include "framework/parameters/parameter_values.h"
 #include "framework/parameters/selection_setup.h"
@@ -183,9 +184,7 @@ const KAM_MultiBlendControl::Reaction* KAM_MultiBlendControl::FindReaction(const
         {kToolEdgeArray, &C::HandleEdgeTools, kNoRecompute, false},
         {kToolStarArray, &C::HandleStarTools, kNoRecompute, false},
     };
-    for (const Reaction& row : kReactions)
-        if (key == row.key) return &row;
-    return nullptr;
+    return RowOfKey(kReactions, key);
 }
 
 void KAM_MultiBlendControl::HandleParameterDependencies(const KAM_String& key, bool fromUI) {

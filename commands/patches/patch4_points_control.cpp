@@ -5,6 +5,7 @@
 #include "core/event_classes.h"
 #include "document/wrappers/rhino_point_object.h"
 #include "framework/analysis/analysis_manager.h"
+#include "framework/commands/reaction_table.h"
 #include "framework/parameters/par_factory.h"
 #include "framework/parameters/parameter_values.h"
 #include "framework/parameters/selection_setup.h"
@@ -156,9 +157,7 @@ const KAM_Patch4PointsControl::Reaction* KAM_Patch4PointsControl::FindReaction(c
         {kDegree[1], &C::TakeDegree, false, false},
         {kToolArray, &C::TakeToolEvents, false, false},
     };
-    for (const Reaction& row : kReactions)
-        if (key == row.key) return &row;
-    return nullptr;
+    return RowOfKey(kReactions, key);
 }
 
 void KAM_Patch4PointsControl::HandleParameterDependencies(const KAM_String& key, bool fromUI) {

@@ -4,6 +4,7 @@
 #include <tuple>
 
 #include "framework/analysis/analysis_manager.h"
+#include "framework/commands/reaction_table.h"
 #include "framework/parameters/par_factory.h"
 #include "framework/parameters/parameter_values.h"
 #include "framework/parameters/selection_setup.h"
@@ -122,9 +123,7 @@ const KAM_PatchTrimControl::Reaction* KAM_PatchTrimControl::FindReaction(const K
         {kCurvesSwitch, &C::FollowCurveSwitch, false, false, false},
         {kReferenceSwitch, &C::FollowSurfaceSwitch, false, false, false},
     };
-    for (const Reaction& row : kReactions)
-        if (key == row.key) return &row;
-    return nullptr;
+    return RowOfKey(kReactions, key);
 }
 
 void KAM_PatchTrimControl::HandleParameterDependencies(const KAM_String& key, bool fromUI) {

@@ -5,6 +5,7 @@
 #include "commands/patches/projection_base_use.h"
 #include "core/event_classes.h"
 #include "framework/analysis/analysis_manager.h"
+#include "framework/commands/reaction_table.h"
 #include "framework/parameters/activity_flag_keys.h"
 #include "framework/parameters/par_factory.h"
 #include "framework/parameters/parameter_values.h"
@@ -48,6 +49,29 @@ void KAM_SurfacesFromCurveNetControl::CreateAnalyses() {
     UpdateAnalysisUI();
 }
 
+// What follows an edit of the dialog, by key: the edit's own work, then the run marked changed
+// (Apply is offered, OK computes), the enable states and the analysis widgets, each at most once.
+struct KAM_SurfacesFromCurveNetControl::Reaction {
+    const char* key;
+    void (KAM_SurfacesFromCurveNetControl::*act)();
+    bool changesRun;
+    bool enables;
+    bool analysisUI;
+};
+
+const KAM_SurfacesFromCurveNetControl::Reaction* KAM_SurfacesFromCurveNetControl::FindReaction(const KAM_String& key) {
+    using C = KAM_SurfacesFromCurveNetControl;
+    static const Reaction kReactions[] = {
+        {kSelectCurvesButton, &C::StartCurveSelection, false, false, false},
+        {kSelectCurves, nullptr, true, true, true},
+        {kUseProjectionBase, &C::TakeProjectionBaseUse, false, true, true},
+        {kMaximalHoleSize, nullptr, true, true, false},
+        {kCoincidenceTolerance, nullptr, true, true, false},
+        {kDeviationActiveSwitch, &C::FollowDeviationSwitch, false, false, false},
+    };
+    return RowOfKey(kReactions, key);
+}
+
 void KAM_SurfacesFromCurveNetControl::HandleParameterDependencies(const KAM_String& key, bool fromUI) {
     if (!fromUI) {
         if (key == "TransactionDone") {
@@ -64,27 +88,28 @@ void KAM_SurfacesFromCurveNetControl::HandleParameterDependencies(const KAM_Stri
         }
         return;
     }
-    if (key == kSelectCurvesButton) {
-        if (IsOn(m_selectButton) && GetSelector()) (void)StartSelection(m_curveSelection, false);
-    } else if (key == kSelectCurves) {
-        m_needsApply = true;
-        UpdateEnableStates();
-        UpdateAnalysisUI();
-    } else if (key == kUseProjectionBase) {
-        FollowProjectionBaseUse();
-        UpdateDeviationActivity(true);
-        if (CanRun()) m_needsApply = true;
-        UpdateEnableStates();
-        UpdateAnalysisUI();
-    } else if (key == kMaximalHoleSize || key == kCoincidenceTolerance) {
-        m_needsApply = true;
-        UpdateEnableStates();
-    } else if (key == kDeviationActiveSwitch) {
-        UpdateDeviationActivity(true);
-    } else {
+    const Reaction* row = FindReaction(key);
+    if (!row) {
         HandleAnalysisParameter(key);
+        return;
     }
+    if (row->act) (this->*row->act)();
+    if (row->changesRun) m_needsApply = true;
+    if (row->enables) UpdateEnableStates();
+    if (row->analysisUI) UpdateAnalysisUI();
 }
+
+void KAM_SurfacesFromCurveNetControl::StartCurveSelection() {
+    if (IsOn(m_selectButton) && GetSelector()) (void)StartSelection(m_curveSelection, false);
+}
+
+void KAM_SurfacesFromCurveNetControl::TakeProjectionBaseUse() {
+    FollowProjectionBaseUse();
+    UpdateDeviationActivity(true);
+    if (CanRun()) m_needsApply = true;
+}
+
+void KAM_SurfacesFromCurveNetControl::FollowDeviationSwitch() { UpdateDeviationActivity(true); }
 
 void KAM_SurfacesFromCurveNetControl::HandleAnalysisParameter(const KAM_String& key) {
     if (!m_deviation || !m_operator || !m_deviation->NeedsRecalculation(key)) return;

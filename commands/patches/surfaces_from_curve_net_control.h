@@ -31,6 +31,13 @@ public:
     const KAM_ShadedDistanceAnalysisDefinition_ptr& GetDeviationAnalysis() const { return m_deviation; }
 
 private:
+    struct Reaction;
+    static const Reaction* FindReaction(const KAM_String& key);
+    // The reactions to the dialog's edits.
+    void StartCurveSelection();
+    void TakeProjectionBaseUse();
+    void FollowDeviationSwitch();
+
     static void OnProjectionBaseEvent(KAM_EventSubscriber* self, KAM_Event* event, KAM_EventSubscriber_ptr&, int);
     void HandleProjectionBaseEvent();
 
