@@ -78,16 +78,22 @@ void KAM_FlangeControl::SetChainTolerances() {
     m_edgeSelection->SetChainTolerances(m_gapTolerance ? DoubleOf(m_gapTolerance) : kDefaultGapTolerance, angle);
 }
 
-// What follows an edit of the dialog, by key: the edit's own work, then the enable states. Any key
-// not listed refreshes the enable states only.
-struct KAM_FlangeControl::Reaction {
-    const char* key;
-    void (KAM_FlangeControl::*act)();
-    bool enables;
-};
-
-const KAM_FlangeControl::Reaction* KAM_FlangeControl::FindReaction(const KAM_String& key) {
+void KAM_FlangeControl::HandleParameterDependencies(const KAM_String& key, bool fromUI) {
+    if (!fromUI) {
+        if (key == "TransactionDone" || key == "UndoRedoDone")
+            UpdateEnableStates();
+        else if (key == kSelectEdges)
+            UpdateVectorTool(false);
+        return;
+    }
+    // What follows an edit of the dialog, by key: the edit's own work, then the enable states. Any key
+    // not listed refreshes the enable states only.
     using C = KAM_FlangeControl;
+    struct Reaction {
+        const char* key;
+        void (C::*act)();
+        bool enables;
+    };
     static const Reaction kReactions[] = {
         {kSelectEdgesButton, &C::StartEdgeSelection, false},
         {kSelectEdges, &C::ShowVectorTool, false},
@@ -100,18 +106,7 @@ const KAM_FlangeControl::Reaction* KAM_FlangeControl::FindReaction(const KAM_Str
         {kFlangeAngle, &C::ShowVectorTool, true},
         {kVectorTool, &C::HandleToolEvent, false},
     };
-    return RowOfKey(kReactions, key);
-}
-
-void KAM_FlangeControl::HandleParameterDependencies(const KAM_String& key, bool fromUI) {
-    if (!fromUI) {
-        if (key == "TransactionDone" || key == "UndoRedoDone")
-            UpdateEnableStates();
-        else if (key == kSelectEdges)
-            UpdateVectorTool(false);
-        return;
-    }
-    const Reaction* row = FindReaction(key);
+    const Reaction* row = RowOfKey(kReactions, key);
     if (row) (this->*row->act)();
     if (!row || row->enables) UpdateEnableStates();
 }

@@ -38,8 +38,6 @@ public:
     const KAM_UiVectorToolParameterAccess_ptr& GetVectorTool() const { return m_tool; }
 
 private:
-    struct Reaction;
-    static const Reaction* FindReaction(const KAM_String& key);
     // The reactions to the dialog's edits.
     void StartEdgeSelection();
     void ShowVectorTool();

@@ -154,17 +154,29 @@ bool KAM_MultiBlendControl::HoleValid() const {
     return EdgeValid() && Inside(corners, m_currentHole);
 }
 
-// What follows an edit of the dialog, by key: the edit's own work (false when it changed nothing),
-// then the computation and the enable states, each at most once.
-struct KAM_MultiBlendControl::Reaction {
-    const char* key;
-    bool (KAM_MultiBlendControl::*act)();
-    Recompute recompute;
-    bool enables;
-};
-
-const KAM_MultiBlendControl::Reaction* KAM_MultiBlendControl::FindReaction(const KAM_String& key) {
+void KAM_MultiBlendControl::HandleParameterDependencies(const KAM_String& key, bool fromUI) {
+    if (!fromUI) {
+        if (key == "TransactionDone" || key == "UndoRedoDone") {
+            UpdateEnableStates();
+        } else if (key == kSelectEdges) {
+            RebuildEdgeTools();
+            UpdateEnableStates();
+        } else if (key == kStarPosition) {
+            RebuildStarTools();
+        }
+        return;
+    }
+    // What follows an edit of the dialog, by key: the edit's own work (false when it changed nothing),
+    // then the computation and the enable states, each at most once.
     using C = KAM_MultiBlendControl;
+    // How an edit recomputes: not at all, with one step, or along a drag of the dialog's slider.
+    enum Recompute { kNoRecompute, kRecompute, kRecomputeAlongDrag };
+    struct Reaction {
+        const char* key;
+        bool (C::*act)();
+        Recompute recompute;
+        bool enables;
+    };
     static const Reaction kReactions[] = {
         {kSelectEdgesButton, &C::StartEdgeSelection, kNoRecompute, false},
         {kSelectEdges, &C::TakeNewEdges, kNoRecompute, true},
@@ -184,23 +196,8 @@ const KAM_MultiBlendControl::Reaction* KAM_MultiBlendControl::FindReaction(const
         {kToolEdgeArray, &C::HandleEdgeTools, kNoRecompute, false},
         {kToolStarArray, &C::HandleStarTools, kNoRecompute, false},
     };
-    return RowOfKey(kReactions, key);
-}
-
-void KAM_MultiBlendControl::HandleParameterDependencies(const KAM_String& key, bool fromUI) {
-    if (!fromUI) {
-        if (key == "TransactionDone" || key == "UndoRedoDone") {
-            UpdateEnableStates();
-        } else if (key == kSelectEdges) {
-            RebuildEdgeTools();
-            UpdateEnableStates();
-        } else if (key == kStarPosition) {
-            RebuildStarTools();
-        }
-        return;
-    }
+    const Reaction* row = RowOfKey(kReactions, key);
     // Any other change (degrees, cross variation, tolerances) waits for the next computation.
-    const Reaction* row = FindReaction(key);
     if (!row) return;
     const bool possible = Possible();
     if (row->act && !(this->*row->act)()) return;

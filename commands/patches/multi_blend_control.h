@@ -34,11 +34,6 @@ public:
     int GetCurrentStar() const { return m_currentStar; }
 
 private:
-    // How an edit recomputes: not at all, with one step, or along a drag of the dialog's slider.
-    enum Recompute { kNoRecompute, kRecompute, kRecomputeAlongDrag };
-    struct Reaction;
-    static const Reaction* FindReaction(const KAM_String& key);
-
     void Apply(int mode);
     bool Possible();
     // The reactions to the dialog's edits; each answers false when the edit changed nothing.

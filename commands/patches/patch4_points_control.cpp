@@ -138,28 +138,6 @@ bool KAM_Patch4PointsControl::PointSelectionRuns() const {
     return m_pointSelection && GetSelector() && GetActiveSelectionParameter() == m_pointSelection;
 }
 
-// What follows an edit of the dialog, by key: the edit's own work (false when it was not one to
-// follow), then the enable states and the analysis widgets, and the tools shown again, each once.
-struct KAM_Patch4PointsControl::Reaction {
-    const char* key;
-    bool (KAM_Patch4PointsControl::*act)();
-    bool refresh;
-    bool dispatchTools;
-};
-
-const KAM_Patch4PointsControl::Reaction* KAM_Patch4PointsControl::FindReaction(const KAM_String& key) {
-    using C = KAM_Patch4PointsControl;
-    static const Reaction kReactions[] = {
-        {kStartPointSelection, &C::StartPointPick, true, true},
-        {kSelectedPoints, &C::TakePickedPoints, false, false},
-        {kUseProjectionBase, &C::TakeProjectionBaseUse, true, true},
-        {kDegree[0], &C::TakeDegree, false, false},
-        {kDegree[1], &C::TakeDegree, false, false},
-        {kToolArray, &C::TakeToolEvents, false, false},
-    };
-    return RowOfKey(kReactions, key);
-}
-
 void KAM_Patch4PointsControl::HandleParameterDependencies(const KAM_String& key, bool fromUI) {
     if (!fromUI) {
         if (key == "TransactionDone") {
@@ -175,7 +153,24 @@ void KAM_Patch4PointsControl::HandleParameterDependencies(const KAM_String& key,
         }
         return;
     }
-    const Reaction* row = FindReaction(key);
+    // What follows an edit of the dialog, by key: the edit's own work (false when it was not one to
+    // follow), then the enable states and the analysis widgets, and the tools shown again, each once.
+    using C = KAM_Patch4PointsControl;
+    struct Reaction {
+        const char* key;
+        bool (C::*act)();
+        bool refresh;
+        bool dispatchTools;
+    };
+    static const Reaction kReactions[] = {
+        {kStartPointSelection, &C::StartPointPick, true, true},
+        {kSelectedPoints, &C::TakePickedPoints, false, false},
+        {kUseProjectionBase, &C::TakeProjectionBaseUse, true, true},
+        {kDegree[0], &C::TakeDegree, false, false},
+        {kDegree[1], &C::TakeDegree, false, false},
+        {kToolArray, &C::TakeToolEvents, false, false},
+    };
+    const Reaction* row = RowOfKey(kReactions, key);
     bool refresh = false;
     bool dispatchTools = false;
     if (row) {

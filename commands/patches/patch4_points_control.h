@@ -45,8 +45,6 @@ public:
     const KAM_ParameterArrayUI_ptr& GetToolArray() const { return m_tools; }
 
 private:
-    struct Reaction;
-    static const Reaction* FindReaction(const KAM_String& key);
     // The reactions to the dialog's edits; each answers false when the edit is not one to follow.
     bool StartPointPick();
     bool TakePickedPoints();

@@ -99,18 +99,26 @@ void KAM_PatchTrimControl::UpdateAnalysisUI(const KAM_String& key) {
     if (m_surfaceDeviation) m_surfaceDeviation->UpdateUI(m_listUI, key);
 }
 
-// What follows an edit of the dialog, by key: the edit's own work, then the run marked changed (OK
-// computes again), the enable states and the analyses' widgets, each at most once.
-struct KAM_PatchTrimControl::Reaction {
-    const char* key;
-    void (KAM_PatchTrimControl::*act)();
-    bool changesRun;
-    bool enables;
-    bool analysisUI;
-};
-
-const KAM_PatchTrimControl::Reaction* KAM_PatchTrimControl::FindReaction(const KAM_String& key) {
+void KAM_PatchTrimControl::HandleParameterDependencies(const KAM_String& key, bool fromUI) {
+    if (!fromUI) {
+        if (key == "TransactionDone" || key == "UndoRedoDone") {
+            UpdateEnableStates();
+            if (key == "UndoRedoDone") UpdateAnalysisUI(key);
+            SyncSurfaceDeviation(true);
+            SyncCurveDeviation(true);
+        }
+        return;
+    }
+    // What follows an edit of the dialog, by key: the edit's own work, then the run marked changed (OK
+    // computes again), the enable states and the analyses' widgets, each at most once.
     using C = KAM_PatchTrimControl;
+    struct Reaction {
+        const char* key;
+        void (C::*act)();
+        bool changesRun;
+        bool enables;
+        bool analysisUI;
+    };
     static const Reaction kReactions[] = {
         {kSelectTrimObjectsButton, &C::StartTrimObjectSelection, true, false, false},
         {kSelectTrimObject, &C::TakeTrimObject, false, true, false},
@@ -123,20 +131,7 @@ const KAM_PatchTrimControl::Reaction* KAM_PatchTrimControl::FindReaction(const K
         {kCurvesSwitch, &C::FollowCurveSwitch, false, false, false},
         {kReferenceSwitch, &C::FollowSurfaceSwitch, false, false, false},
     };
-    return RowOfKey(kReactions, key);
-}
-
-void KAM_PatchTrimControl::HandleParameterDependencies(const KAM_String& key, bool fromUI) {
-    if (!fromUI) {
-        if (key == "TransactionDone" || key == "UndoRedoDone") {
-            UpdateEnableStates();
-            if (key == "UndoRedoDone") UpdateAnalysisUI(key);
-            SyncSurfaceDeviation(true);
-            SyncCurveDeviation(true);
-        }
-        return;
-    }
-    const Reaction* row = FindReaction(key);
+    const Reaction* row = RowOfKey(kReactions, key);
     if (!row) {
         // An analysis' own setting: its switch follows its activity, and it computes again.
         const std::tuple<KAM_DeviationAnalysisDefinition_ptr, KAM_ValueParameterUI_ptr, KAM_ValueParameterUI_ptr>

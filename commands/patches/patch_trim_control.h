@@ -32,8 +32,6 @@ public:
     const KAM_DeviationAnalysisDefinition_ptr& GetSurfaceDeviation() const { return m_surfaceDeviation; }
 
 private:
-    struct Reaction;
-    static const Reaction* FindReaction(const KAM_String& key);
     // The reactions to the dialog's edits.
     void StartTrimObjectSelection();
     void TakeTrimObject();

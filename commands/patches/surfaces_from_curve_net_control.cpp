@@ -49,29 +49,6 @@ void KAM_SurfacesFromCurveNetControl::CreateAnalyses() {
     UpdateAnalysisUI();
 }
 
-// What follows an edit of the dialog, by key: the edit's own work, then the run marked changed
-// (Apply is offered, OK computes), the enable states and the analysis widgets, each at most once.
-struct KAM_SurfacesFromCurveNetControl::Reaction {
-    const char* key;
-    void (KAM_SurfacesFromCurveNetControl::*act)();
-    bool changesRun;
-    bool enables;
-    bool analysisUI;
-};
-
-const KAM_SurfacesFromCurveNetControl::Reaction* KAM_SurfacesFromCurveNetControl::FindReaction(const KAM_String& key) {
-    using C = KAM_SurfacesFromCurveNetControl;
-    static const Reaction kReactions[] = {
-        {kSelectCurvesButton, &C::StartCurveSelection, false, false, false},
-        {kSelectCurves, nullptr, true, true, true},
-        {kUseProjectionBase, &C::TakeProjectionBaseUse, false, true, true},
-        {kMaximalHoleSize, nullptr, true, true, false},
-        {kCoincidenceTolerance, nullptr, true, true, false},
-        {kDeviationActiveSwitch, &C::FollowDeviationSwitch, false, false, false},
-    };
-    return RowOfKey(kReactions, key);
-}
-
 void KAM_SurfacesFromCurveNetControl::HandleParameterDependencies(const KAM_String& key, bool fromUI) {
     if (!fromUI) {
         if (key == "TransactionDone") {
@@ -88,7 +65,25 @@ void KAM_SurfacesFromCurveNetControl::HandleParameterDependencies(const KAM_Stri
         }
         return;
     }
-    const Reaction* row = FindReaction(key);
+    // What follows an edit of the dialog, by key: the edit's own work, then the run marked changed
+    // (Apply is offered, OK computes), the enable states and the analysis widgets, each at most once.
+    using C = KAM_SurfacesFromCurveNetControl;
+    struct Reaction {
+        const char* key;
+        void (C::*act)();
+        bool changesRun;
+        bool enables;
+        bool analysisUI;
+    };
+    static const Reaction kReactions[] = {
+        {kSelectCurvesButton, &C::StartCurveSelection, false, false, false},
+        {kSelectCurves, nullptr, true, true, true},
+        {kUseProjectionBase, &C::TakeProjectionBaseUse, false, true, true},
+        {kMaximalHoleSize, nullptr, true, true, false},
+        {kCoincidenceTolerance, nullptr, true, true, false},
+        {kDeviationActiveSwitch, &C::FollowDeviationSwitch, false, false, false},
+    };
+    const Reaction* row = RowOfKey(kReactions, key);
     if (!row) {
         HandleAnalysisParameter(key);
         return;

@@ -31,8 +31,6 @@ public:
     const KAM_ShadedDistanceAnalysisDefinition_ptr& GetDeviationAnalysis() const { return m_deviation; }
 
 private:
-    struct Reaction;
-    static const Reaction* FindReaction(const KAM_String& key);
     // The reactions to the dialog's edits.
     void StartCurveSelection();
     void TakeProjectionBaseUse();
