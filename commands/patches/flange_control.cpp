@@ -89,26 +89,17 @@ void KAM_FlangeControl::HandleParameterDependencies(const KAM_String& key, bool 
     // What follows an edit of the dialog, by key: the edit's own work, then the enable states. Any key
     // not listed refreshes the enable states only.
     using C = KAM_FlangeControl;
-    struct Reaction {
-        const char* key;
-        void (C::*act)();
-        bool enables;
+    enum : unsigned { kEnables = 1 };
+    static const KAM_KeyReaction<void (C::*)()> kReactions[] = {
+        {kSelectEdgesButton, &C::StartEdgeSelection},     {kSelectEdges, &C::ShowVectorTool},
+        {kGapTolerance, &C::SetChainTolerances},          {kAngleTolerance, &C::SetChainTolerances},
+        {kDirectionMode, &C::ShowVectorTool, kEnables},   {kFlangeDirection, &C::ShowVectorTool, kEnables},
+        {kInvertDirection, &C::ShowVectorTool, kEnables}, {kFlangeLength, &C::ShowVectorTool, kEnables},
+        {kFlangeAngle, &C::ShowVectorTool, kEnables},     {kVectorTool, &C::HandleToolEvent},
     };
-    static const Reaction kReactions[] = {
-        {kSelectEdgesButton, &C::StartEdgeSelection, false},
-        {kSelectEdges, &C::ShowVectorTool, false},
-        {kGapTolerance, &C::SetChainTolerances, false},
-        {kAngleTolerance, &C::SetChainTolerances, false},
-        {kDirectionMode, &C::ShowVectorTool, true},
-        {kFlangeDirection, &C::ShowVectorTool, true},
-        {kInvertDirection, &C::ShowVectorTool, true},
-        {kFlangeLength, &C::ShowVectorTool, true},
-        {kFlangeAngle, &C::ShowVectorTool, true},
-        {kVectorTool, &C::HandleToolEvent, false},
-    };
-    const Reaction* row = RowOfKey(kReactions, key);
+    const auto* row = RowOfKey(kReactions, key);
     if (row) (this->*row->act)();
-    if (!row || row->enables) UpdateEnableStates();
+    if (!row || (row->follows & kEnables)) UpdateEnableStates();
 }
 
 void KAM_FlangeControl::StartEdgeSelection() {

@@ -169,47 +169,41 @@ void KAM_MultiBlendControl::HandleParameterDependencies(const KAM_String& key, b
     // What follows an edit of the dialog, by key: the edit's own work (false when it changed nothing),
     // then the computation and the enable states, each at most once.
     using C = KAM_MultiBlendControl;
-    // How an edit recomputes: not at all, with one step, or along a drag of the dialog's slider.
-    enum Recompute { kNoRecompute, kRecompute, kRecomputeAlongDrag };
-    struct Reaction {
-        const char* key;
-        bool (C::*act)();
-        Recompute recompute;
-        bool enables;
-    };
-    static const Reaction kReactions[] = {
-        {kSelectEdgesButton, &C::StartEdgeSelection, kNoRecompute, false},
-        {kSelectEdges, &C::TakeNewEdges, kNoRecompute, true},
-        {kGlobalEdgeContinuity, &C::SpreadEdgeContinuity, kRecompute, false},
-        {kGlobalSplitPositionDefinition, &C::SpreadSplitDefinition, kRecompute, false},
-        {kGlobalSeamContinuity, nullptr, kRecompute, true},
+    // A recomputation with one step, or along a drag of the dialog's slider; the enable states.
+    enum : unsigned { kRecompute = 1, kRecomputeAlongDrag = 2, kEnables = 4 };
+    static const KAM_KeyReaction<bool (C::*)()> kReactions[] = {
+        {kSelectEdgesButton, &C::StartEdgeSelection},
+        {kSelectEdges, &C::TakeNewEdges, kEnables},
+        {kGlobalEdgeContinuity, &C::SpreadEdgeContinuity, kRecompute},
+        {kGlobalSplitPositionDefinition, &C::SpreadSplitDefinition, kRecompute},
+        {kGlobalSeamContinuity, nullptr, kRecompute | kEnables},
         // Kept and offered, but the computation does not read it: a change only recomputes.
-        {kCurvatureFlag, nullptr, kRecompute, false},
-        {kDegreeFlag, nullptr, kNoRecompute, true},
-        {kSingleFlag, nullptr, kNoRecompute, true},
-        {kShapeFlag, nullptr, kRecomputeAlongDrag, true},
-        {kShapeFactor, nullptr, kRecomputeAlongDrag, false},
-        {kGlobalStarPositionDefinition, &C::TakeStarDefinition, kNoRecompute, false},
-        {kToolEdgeInvert, &C::TakeToolInvert, kRecompute, false},
-        {kToolEdgeContinuity, &C::TakeToolContinuity, kRecompute, false},
-        {kToolSplitPositionDefinition, &C::TakeToolSplitDefinition, kRecompute, false},
-        {kToolEdgeArray, &C::HandleEdgeTools, kNoRecompute, false},
-        {kToolStarArray, &C::HandleStarTools, kNoRecompute, false},
+        {kCurvatureFlag, nullptr, kRecompute},
+        {kDegreeFlag, nullptr, kEnables},
+        {kSingleFlag, nullptr, kEnables},
+        {kShapeFlag, nullptr, kRecomputeAlongDrag | kEnables},
+        {kShapeFactor, nullptr, kRecomputeAlongDrag},
+        {kGlobalStarPositionDefinition, &C::TakeStarDefinition},
+        {kToolEdgeInvert, &C::TakeToolInvert, kRecompute},
+        {kToolEdgeContinuity, &C::TakeToolContinuity, kRecompute},
+        {kToolSplitPositionDefinition, &C::TakeToolSplitDefinition, kRecompute},
+        {kToolEdgeArray, &C::HandleEdgeTools},
+        {kToolStarArray, &C::HandleStarTools},
     };
-    const Reaction* row = RowOfKey(kReactions, key);
+    const auto* row = RowOfKey(kReactions, key);
     // Any other change (degrees, cross variation, tolerances) waits for the next computation.
     if (!row) return;
     const bool possible = Possible();
     if (row->act && !(this->*row->act)()) return;
-    if (possible && row->recompute == kRecompute) Apply(KAM_TransactionApply);
-    if (possible && row->recompute == kRecomputeAlongDrag) {
+    if (possible && (row->follows & kRecompute)) Apply(KAM_TransactionApply);
+    if (possible && (row->follows & kRecomputeAlongDrag)) {
         const int mode = GetForcedTransactionMode();
         Apply(mode == KAM_TransactionDynamicStart || mode == KAM_TransactionDynamicStep ||
                       mode == KAM_TransactionDynamicEnd
                   ? mode
                   : KAM_TransactionApply);
     }
-    if (row->enables) UpdateEnableStates();
+    if (row->follows & kEnables) UpdateEnableStates();
 }
 
 bool KAM_MultiBlendControl::StartEdgeSelection() {

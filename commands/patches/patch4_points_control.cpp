@@ -156,27 +156,23 @@ void KAM_Patch4PointsControl::HandleParameterDependencies(const KAM_String& key,
     // What follows an edit of the dialog, by key: the edit's own work (false when it was not one to
     // follow), then the enable states and the analysis widgets, and the tools shown again, each once.
     using C = KAM_Patch4PointsControl;
-    struct Reaction {
-        const char* key;
-        bool (C::*act)();
-        bool refresh;
-        bool dispatchTools;
+    // The enable states and the analysis widgets; the tools shown again.
+    enum : unsigned { kRefresh = 1, kDispatchTools = 2 };
+    static const KAM_KeyReaction<bool (C::*)()> kReactions[] = {
+        {kStartPointSelection, &C::StartPointPick, kRefresh | kDispatchTools},
+        {kSelectedPoints, &C::TakePickedPoints},
+        {kUseProjectionBase, &C::TakeProjectionBaseUse, kRefresh | kDispatchTools},
+        {kDegree[0], &C::TakeDegree},
+        {kDegree[1], &C::TakeDegree},
+        {kToolArray, &C::TakeToolEvents},
     };
-    static const Reaction kReactions[] = {
-        {kStartPointSelection, &C::StartPointPick, true, true},
-        {kSelectedPoints, &C::TakePickedPoints, false, false},
-        {kUseProjectionBase, &C::TakeProjectionBaseUse, true, true},
-        {kDegree[0], &C::TakeDegree, false, false},
-        {kDegree[1], &C::TakeDegree, false, false},
-        {kToolArray, &C::TakeToolEvents, false, false},
-    };
-    const Reaction* row = RowOfKey(kReactions, key);
+    const auto* row = RowOfKey(kReactions, key);
     bool refresh = false;
     bool dispatchTools = false;
     if (row) {
         if (!(this->*row->act)()) return;
-        refresh = row->refresh;
-        dispatchTools = row->dispatchTools;
+        refresh = (row->follows & kRefresh) != 0;
+        dispatchTools = (row->follows & kDispatchTools) != 0;
     } else {
         refresh = HandleAnalysisParameter(key);
     }

@@ -112,26 +112,20 @@ void KAM_PatchTrimControl::HandleParameterDependencies(const KAM_String& key, bo
     // What follows an edit of the dialog, by key: the edit's own work, then the run marked changed (OK
     // computes again), the enable states and the analyses' widgets, each at most once.
     using C = KAM_PatchTrimControl;
-    struct Reaction {
-        const char* key;
-        void (C::*act)();
-        bool changesRun;
-        bool enables;
-        bool analysisUI;
+    enum : unsigned { kChangesRun = 1, kEnables = 2, kAnalysisUI = 4 };
+    static const KAM_KeyReaction<void (C::*)()> kReactions[] = {
+        {kSelectTrimObjectsButton, &C::StartTrimObjectSelection, kChangesRun},
+        {kSelectTrimObject, &C::TakeTrimObject, kEnables},
+        {kSelectSurfaceButton, &C::StartSurfaceSelection, kChangesRun},
+        {kSelectSurface, &C::TakeSurface, kEnables | kAnalysisUI},
+        {kEdgeTolerance, nullptr, kChangesRun},
+        {kDegree, nullptr, kChangesRun},
+        {kMaxEdgeDeviationKey, nullptr, kChangesRun},
+        {kBothSurfaces, nullptr, kChangesRun},
+        {kCurvesSwitch, &C::FollowCurveSwitch},
+        {kReferenceSwitch, &C::FollowSurfaceSwitch},
     };
-    static const Reaction kReactions[] = {
-        {kSelectTrimObjectsButton, &C::StartTrimObjectSelection, true, false, false},
-        {kSelectTrimObject, &C::TakeTrimObject, false, true, false},
-        {kSelectSurfaceButton, &C::StartSurfaceSelection, true, false, false},
-        {kSelectSurface, &C::TakeSurface, false, true, true},
-        {kEdgeTolerance, nullptr, true, false, false},
-        {kDegree, nullptr, true, false, false},
-        {kMaxEdgeDeviationKey, nullptr, true, false, false},
-        {kBothSurfaces, nullptr, true, false, false},
-        {kCurvesSwitch, &C::FollowCurveSwitch, false, false, false},
-        {kReferenceSwitch, &C::FollowSurfaceSwitch, false, false, false},
-    };
-    const Reaction* row = RowOfKey(kReactions, key);
+    const auto* row = RowOfKey(kReactions, key);
     if (!row) {
         // An analysis' own setting: its switch follows its activity, and it computes again.
         const std::tuple<KAM_DeviationAnalysisDefinition_ptr, KAM_ValueParameterUI_ptr, KAM_ValueParameterUI_ptr>
@@ -148,9 +142,9 @@ void KAM_PatchTrimControl::HandleParameterDependencies(const KAM_String& key, bo
         return;
     }
     if (row->act) (this->*row->act)();
-    if (row->changesRun) m_needsApply = true;
-    if (row->enables) UpdateEnableStates();
-    if (row->analysisUI) UpdateAnalysisUI(key);
+    if (row->follows & kChangesRun) m_needsApply = true;
+    if (row->follows & kEnables) UpdateEnableStates();
+    if (row->follows & kAnalysisUI) UpdateAnalysisUI(key);
 }
 
 // A selection turns its partner button on as it starts: only a press by the user starts it.

@@ -68,30 +68,24 @@ void KAM_SurfacesFromCurveNetControl::HandleParameterDependencies(const KAM_Stri
     // What follows an edit of the dialog, by key: the edit's own work, then the run marked changed
     // (Apply is offered, OK computes), the enable states and the analysis widgets, each at most once.
     using C = KAM_SurfacesFromCurveNetControl;
-    struct Reaction {
-        const char* key;
-        void (C::*act)();
-        bool changesRun;
-        bool enables;
-        bool analysisUI;
+    enum : unsigned { kChangesRun = 1, kEnables = 2, kAnalysisUI = 4 };
+    static const KAM_KeyReaction<void (C::*)()> kReactions[] = {
+        {kSelectCurvesButton, &C::StartCurveSelection},
+        {kSelectCurves, nullptr, kChangesRun | kEnables | kAnalysisUI},
+        {kUseProjectionBase, &C::TakeProjectionBaseUse, kEnables | kAnalysisUI},
+        {kMaximalHoleSize, nullptr, kChangesRun | kEnables},
+        {kCoincidenceTolerance, nullptr, kChangesRun | kEnables},
+        {kDeviationActiveSwitch, &C::FollowDeviationSwitch},
     };
-    static const Reaction kReactions[] = {
-        {kSelectCurvesButton, &C::StartCurveSelection, false, false, false},
-        {kSelectCurves, nullptr, true, true, true},
-        {kUseProjectionBase, &C::TakeProjectionBaseUse, false, true, true},
-        {kMaximalHoleSize, nullptr, true, true, false},
-        {kCoincidenceTolerance, nullptr, true, true, false},
-        {kDeviationActiveSwitch, &C::FollowDeviationSwitch, false, false, false},
-    };
-    const Reaction* row = RowOfKey(kReactions, key);
+    const auto* row = RowOfKey(kReactions, key);
     if (!row) {
         HandleAnalysisParameter(key);
         return;
     }
     if (row->act) (this->*row->act)();
-    if (row->changesRun) m_needsApply = true;
-    if (row->enables) UpdateEnableStates();
-    if (row->analysisUI) UpdateAnalysisUI();
+    if (row->follows & kChangesRun) m_needsApply = true;
+    if (row->follows & kEnables) UpdateEnableStates();
+    if (row->follows & kAnalysisUI) UpdateAnalysisUI();
 }
 
 void KAM_SurfacesFromCurveNetControl::StartCurveSelection() {
