@@ -42,6 +42,13 @@ bool TakeMoveEvent(const KAM_ParameterArrayUI_ptr& tools) {
     return false;
 }
 
+// The array holds n tools: made again from the template when its count differs.
+void ResizeToolArray(const KAM_ParameterArrayUI_ptr& tools, int n) {
+    if (tools->GetElementCount() == n) return;
+    tools->RemoveAllElements(false);
+    for (int i = 0; i < n; ++i) (void)tools->GetOrAddElement(i, -1, false);
+}
+
 template <class T>
 bool Inside(const KAM_Array<T>& list, int i) {
     return i >= 0 && i < list.GetCount();
@@ -426,10 +433,7 @@ void KAM_MultiBlendControl::RebuildEdgeTools() {
     const KAM_Array<int> holes = IntsOf(m_chain.holeIndices), corners = IntsOf(m_chain.cornerCounts);
     const KAM_Array<int> continuities = IntsOf(m_chain.edgeContinuities);
     const int n = points.GetCount();
-    if (m_edgeTools->GetElementCount() != n) {
-        m_edgeTools->RemoveAllElements(false);
-        for (int i = 0; i < n; ++i) (void)m_edgeTools->GetOrAddElement(i, -1, false);
-    }
+    ResizeToolArray(m_edgeTools, n);
     for (int i = 0; i < n; ++i) {
         const KAM_UiPointToolParameterAccess_ptr tool = GetPointToolAccess(m_edgeTools, i);
         if (!tool || !tool->IsValid()) continue;
@@ -480,10 +484,7 @@ void KAM_MultiBlendControl::RebuildStarTools() {
     KAM_Array<KAM_Point3d> normals;
     if (m_starNormals) (void)m_starNormals->GetPointListValue(normals);
     const int n = points.GetCount();
-    if (m_starTools->GetElementCount() != n) {
-        m_starTools->RemoveAllElements(false);
-        for (int i = 0; i < n; ++i) (void)m_starTools->GetOrAddElement(i, -1, false);
-    }
+    ResizeToolArray(m_starTools, n);
     for (int s = 0; s < n; ++s) {
         const KAM_UiPointToolParameterAccess_ptr tool = GetPointToolAccess(m_starTools, s);
         if (!tool || !tool->IsValid()) continue;
