@@ -14,13 +14,13 @@
 #include "kernel/base/vertex3d.h"
 #include "kernel/queries/surface_closest_point.h"
 #include "platform/windows/win_keyboard.h"
+#include "ui/tools/point_tool.h"
 
 using namespace multi_blend;
 
 namespace {
 
-constexpr int kHandleMoved = 0x10000000;
-constexpr int kReferenceBit = 0x1000000;
+using Tool = KAM_3DUIPointTool;
 constexpr double kHuge = 1.7976931348623157e308;
 
 void SetObjects(const KAM_ObjListParameter_ptr& list, const KAM_FeatureList& features) {
@@ -37,7 +37,7 @@ bool TakeMoveEvent(const KAM_ParameterArrayUI_ptr& tools) {
     const KAM_Array<int> events = GetToolEventIds(tools);
     for (int k = 0; k < events.GetCount(); ++k) {
         const KAM_UiPointToolParameterAccess_ptr tool = GetPointToolAccess(tools, events[k]);
-        if (tool && tool->TakeEvent() == kHandleMoved) return true;
+        if (tool && tool->TakeEvent() == Tool::kEventMoved) return true;
     }
     return false;
 }
@@ -445,8 +445,10 @@ void KAM_MultiBlendControl::RebuildEdgeTools() {
         const KAM_UiToolParameterAccess_ptr& ui = tool->GetUiTool();
         ui->SetReferenceGeometry(edges);
         SetBits(ui->GetAttributes(),
-                0x1 | 0x2 | 0x10000 | 0x4000000 | 0x40000 | (edges.GetCount() > 0 ? kReferenceBit : 0), 0);
-        SetBits(tool->GetAttributes(), 0, 0x2);
+                Tool::kToolVisible | Tool::kToolEnabled | Tool::kKeepOnReference | Tool::kSnappingChanged |
+                    Tool::kSnapToSnapping | (edges.GetCount() > 0 ? Tool::kReferenceChanged : 0),
+                0);
+        SetBits(tool->GetAttributes(), 0, Tool::kFixed);
         if (tool->GetToolPosition()) {
             KAM_Point3d at;
             tool->GetToolPosition()->GetPointValue(at);
@@ -490,11 +492,12 @@ void KAM_MultiBlendControl::RebuildStarTools() {
         if (!tool || !tool->IsValid()) continue;
         const KAM_UiToolParameterAccess_ptr& ui = tool->GetUiTool();
         ui->SetReferenceGeometry(references);
-        const int onSurface = m == 2 ? 0x10000 : 0;
-        SetBits(ui->GetAttributes(), 0x1 | 0x2 | onSurface | (references.GetCount() > 0 ? kReferenceBit : 0),
-                (m == 2 ? 0 : 0x10000) | (references.GetCount() > 0 ? 0 : kReferenceBit));
-        SetBits(tool->GetAttributes(), (m == 0 ? 0x2 : 0) | (m == 3 ? 0x10 : 0),
-                (m == 0 ? 0 : 0x2) | (m == 3 ? 0 : 0x10));
+        const int onSurface = m == 2 ? Tool::kKeepOnReference : 0;
+        const int reference = references.GetCount() > 0 ? Tool::kReferenceChanged : 0;
+        SetBits(ui->GetAttributes(), Tool::kToolVisible | Tool::kToolEnabled | onSurface | reference,
+                (Tool::kKeepOnReference & ~onSurface) | (Tool::kReferenceChanged & ~reference));
+        const int fixed = m == 0 ? Tool::kFixed : 0, onLine = m == 3 ? Tool::kKeepOnLine : 0;
+        SetBits(tool->GetAttributes(), fixed | onLine, (Tool::kFixed & ~fixed) | (Tool::kKeepOnLine & ~onLine));
         if (tool->GetToolPosition()) tool->GetToolPosition()->SetPointValue(points[s], false);
         if (tool->GetReferenceDirection() && Inside(normals, s))
             tool->GetReferenceDirection()->SetVectorValue(normals[s], false);

@@ -11,14 +11,13 @@
 #include "framework/parameters/selection_setup.h"
 #include "framework/parameters/tool_parameter_access.h"
 #include "platform/windows/win_keyboard.h"
+#include "ui/tools/point_tool.h"
 
 using namespace patch4_points;
 
 namespace {
 
-constexpr int kToolVisible = 1;
-constexpr int kToolEnabled = 2;
-constexpr int kToolMoved = 0x10000000;
+using Tool = KAM_3DUIPointTool;
 
 KAM_String DeviationActivityKey() {
     KAM_String key;
@@ -88,7 +87,7 @@ void KAM_Patch4PointsControl::UpdateToolStates() {
     for (int i = 0; i < 4 && i < m_tools->GetElementCount(); ++i) {
         const KAM_UiPointToolParameterAccess_ptr tool = GetPointToolAccess(m_tools, i);
         if (!tool || !tool->IsValid()) continue;
-        SetBits(tool->GetUiTool()->GetAttributes(), on ? kToolVisible : 0, on ? 0 : kToolVisible);
+        SetBits(tool->GetUiTool()->GetAttributes(), on ? Tool::kToolVisible : 0, on ? 0 : Tool::kToolVisible);
         tool->GetUiTool()->SetToolFlag2(on);
         tool->DispatchModified();
     }
@@ -113,7 +112,7 @@ void KAM_Patch4PointsControl::PlaceToolsFromPoints() {
         if (!element) continue;
         KAM_UiPointToolParameterAccess tool(element);
         if (!tool.IsValid()) continue;
-        if (added) SetBits(tool.GetUiTool()->GetAttributes(), 0, kToolVisible | kToolEnabled);
+        if (added) SetBits(tool.GetUiTool()->GetAttributes(), 0, Tool::kToolVisible | Tool::kToolEnabled);
         if (tool.GetToolPosition()) tool.GetToolPosition()->SetPointValue(KAM_Point3d(at.x, at.y, at.z), false);
     }
     UpdateToolReferences();
@@ -231,7 +230,7 @@ bool KAM_Patch4PointsControl::TakeToolEvents() {
     bool moved = false;
     for (int i = 0; i < m_tools->GetElementCount(); ++i) {
         const KAM_UiPointToolParameterAccess_ptr tool = GetPointToolAccess(m_tools, i);
-        if (tool && tool->IsValid() && tool->GetUiTool()->PeekEvent() != 0 && tool->TakeEvent() == kToolMoved)
+        if (tool && tool->IsValid() && tool->GetUiTool()->PeekEvent() != 0 && tool->TakeEvent() == Tool::kEventMoved)
             moved = true;
     }
     const int mode = GetForcedTransactionMode();
