@@ -159,9 +159,9 @@ int KAM_PatchFromCurvesOperator::Execute(int) {
     if (m_tolerance) impl.m_tolerance = m_tolerance->GetDoubleValue();
     if (m_degreeU) impl.m_minimumDegreeU = m_degreeU->GetIntValue();
     if (m_degreeV) impl.m_minimumDegreeV = m_degreeV->GetIntValue();
-    // A settings file edited by hand may hold what the dialog never offers.
+    // A settings file edited by hand may hold minimum degrees the dialog never offers: they make nothing.
     for (const int degree : {impl.m_minimumDegreeU, impl.m_minimumDegreeV})
-        if (degree < kSmallestDegree || degree > kLargestDegree) {
+        if (degree < kLowestDegree || degree > kHighestDegree) {
             RhinoApp().Print(L"Surface creation not successful. Please check your input geometry and tolerance.\n");
             return kStepNothingDone;
         }

@@ -60,7 +60,7 @@ int KAM_PatchTrimOperator::Execute(int) {
         m_maxEdgeDeviation ? m_maxEdgeDeviation->GetDoubleValue() : RowOf(kParameters, kMaxEdgeDeviationKey).value;
     // A hand-edited settings file may hold a degree outside the dialog's range.
     const int degree = m_maxDegree ? m_maxDegree->GetIntValue() : RowOf(kParameters, kDegree).IntValue();
-    if (degree < kMinDegree || degree > kMaxDegree || !(impl.m_maxEdgeDeviation > 0.0)) return kStepNothingDone;
+    if (degree < kLowestDegree || degree > kHighestDegree || !(impl.m_maxEdgeDeviation > 0.0)) return kStepNothingDone;
     impl.m_maxDegree = degree;
     impl.m_allowExtrapolation = !m_allowExtrapolate || m_allowExtrapolate->GetBoolValue();
     if (!impl.Execute()) return kStepNothingDone;
