@@ -2,7 +2,7 @@
 #include "commands/patches/patch4_points_dialog.h"
 
 #include "ui/analysis_options_switches.h"
-#include "ui/tools/point_tool.h"
+#include "ui/tools/point_tool_array.h"
 
 using namespace patch4_points;
 
@@ -73,11 +73,7 @@ void KAM_Patch4PointsDialogWnd::Create3DTools() {
         }
         m_menu->EndSubMenu();
     }
-    const KAM_3DUIPointTool_ptr tool = KAM_3DUIPointTool_ptr::Adopt(new KAM_3DUIPointTool);
-    tool->SetContextMenu(KAM_AbstractContextMenu_ptr(m_menu));
-    m_tools = KAM_3DUIComponentArray_ptr::Adopt(new KAM_3DUIComponentArray(KAM_3DUIComponent_ptr(tool)));
-    m_tools->KAM_3DUIComponent::Activate();
-    Add3DComponent(m_tools.Get(), kToolArray);
+    m_tools = AddPointToolArray(*this, m_menu, kToolArray);
 }
 
 void KAM_Patch4PointsDialogWnd::Release3DTools() {
