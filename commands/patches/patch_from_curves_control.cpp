@@ -4,6 +4,7 @@
 #include "commands/patches/projection_base_use.h"
 #include "core/event_classes.h"
 #include "framework/analysis/analysis_manager.h"
+#include "framework/commands/reaction_table.h"
 #include "framework/parameters/par_factory.h"
 #include "framework/parameters/parameter_values.h"
 #include "framework/parameters/selection_setup.h"
@@ -94,22 +95,34 @@ void KAM_PatchFromCurvesControl::HandleParameterDependencies(const KAM_String& k
         }
         return;
     }
-    if (key == kSelectButton) {
-        if (m_selectButton && m_selectButton->GetBoolValue() && GetSelector())
-            m_selectionRunning = StartSelection(m_curveSelection, false);
-    } else if (key == kSelectEdges) {
-        if (m_curveSelection && m_curveSelection->GetCount() > 3) (void)StopSelection(m_curveSelection);
-        UpdateEnableStates();
-        UpdateAnalysisUI();
-    } else if (key == kUseProjectionBase) {
-        FollowProjectionBaseUse();
-        UpdateEnableStates();
-        UpdateAnalysisUI();
-    } else if (HandleAnalysisParameter(key)) {
+    // What follows an edit of the dialog, by key: the edit's own work, then the enable states and the
+    // analysis widgets; for another key they follow when an analysis needed it.
+    using C = KAM_PatchFromCurvesControl;
+    enum : unsigned { kRefresh = 1 };
+    static const KAM_KeyReaction<void (C::*)()> kReactions[] = {
+        {kSelectButton, &C::StartCurveSelection},
+        {kSelectEdges, &C::TakePickedCurves, kRefresh},
+        {kUseProjectionBase, &C::FollowProjectionBaseChoice, kRefresh},
+    };
+    const auto* row = RowOfKey(kReactions, key);
+    if (row) (this->*row->act)();
+    if (row ? (row->follows & kRefresh) != 0 : HandleAnalysisParameter(key)) {
         UpdateEnableStates();
         UpdateAnalysisUI();
     }
 }
+
+void KAM_PatchFromCurvesControl::StartCurveSelection() {
+    if (m_selectButton && m_selectButton->GetBoolValue() && GetSelector())
+        m_selectionRunning = StartSelection(m_curveSelection, false);
+}
+
+// The fourth curve ends the pick.
+void KAM_PatchFromCurvesControl::TakePickedCurves() {
+    if (m_curveSelection && m_curveSelection->GetCount() > 3) (void)StopSelection(m_curveSelection);
+}
+
+void KAM_PatchFromCurvesControl::FollowProjectionBaseChoice() { FollowProjectionBaseUse(); }
 
 bool KAM_PatchFromCurvesControl::HandleAnalysisParameter(const KAM_String& key) {
     bool handled = false;

@@ -39,6 +39,11 @@ public:
     const KAM_DeviationAnalysisDefinition_ptr& GetReferenceDeviation() const { return m_referenceDeviation; }
 
 private:
+    // The reactions to the dialog's edits.
+    void StartCurveSelection();
+    void TakePickedCurves();
+    void FollowProjectionBaseChoice();
+
     static void OnProjectionBaseEvent(KAM_EventSubscriber* self, KAM_Event* event, KAM_EventSubscriber_ptr&, int);
     void HandleProjectionBaseEvent();
     bool HasResults() const;
