@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "document/wrappers/feature_converter.h"
+#include "framework/commands/reaction_table.h"
 #include "framework/parameters/parameter_values.h"
 #include "framework/parameters/selection_setup.h"
 #include "kernel/base/plane.h"
@@ -32,8 +33,6 @@ KAM_FlangeControl::KAM_FlangeControl(int runId, const KAM_CmdOperatorBase_ptr& o
     : KAM_CmdControlBase(runId, op, list) {
     if (auto* flange = dynamic_cast<KAM_FlangeOperator*>(op.Get())) m_flange = KAM_FlangeOperator_ptr(flange);
 }
-
-KAM_FlangeControl::~KAM_FlangeControl() = default;
 
 int KAM_FlangeControl::Mode() const { return m_directionMode ? m_directionMode->GetIntValue() : 0; }
 
@@ -87,22 +86,27 @@ void KAM_FlangeControl::HandleParameterDependencies(const KAM_String& key, bool 
             UpdateVectorTool(false);
         return;
     }
-    if (key == kSelectEdgesButton) {
-        if (IsOn(m_selectButton) && GetSelector()) (void)StartSelection(m_edgeSelection, false);
-    } else if (key == kSelectEdges) {
-        UpdateVectorTool(true);
-    } else if (key == kGapTolerance || key == kAngleTolerance) {
-        SetChainTolerances();
-    } else if (key == kDirectionMode || key == kFlangeDirection || key == kInvertDirection || key == kFlangeLength ||
-               key == kFlangeAngle) {
-        UpdateVectorTool(true);
-        UpdateEnableStates();
-    } else if (key == kVectorTool) {
-        HandleToolEvent();
-    } else {
-        UpdateEnableStates();
-    }
+    // What follows an edit of the dialog, by key: the edit's own work, then the enable states. Any key
+    // not listed refreshes the enable states only.
+    using C = KAM_FlangeControl;
+    enum : unsigned { kEnables = 1 };
+    static const KAM_KeyReaction<void (C::*)()> kReactions[] = {
+        {kSelectEdgesButton, &C::StartEdgeSelection},     {kSelectEdges, &C::ShowVectorTool},
+        {kGapTolerance, &C::SetChainTolerances},          {kAngleTolerance, &C::SetChainTolerances},
+        {kDirectionMode, &C::ShowVectorTool, kEnables},   {kFlangeDirection, &C::ShowVectorTool, kEnables},
+        {kInvertDirection, &C::ShowVectorTool, kEnables}, {kFlangeLength, &C::ShowVectorTool, kEnables},
+        {kFlangeAngle, &C::ShowVectorTool, kEnables},     {kVectorTool, &C::HandleToolEvent},
+    };
+    const auto* row = RowOfKey(kReactions, key);
+    if (row) (this->*row->act)();
+    if (!row || (row->follows & kEnables)) UpdateEnableStates();
 }
+
+void KAM_FlangeControl::StartEdgeSelection() {
+    if (IsOn(m_selectButton) && GetSelector()) (void)StartSelection(m_edgeSelection, false);
+}
+
+void KAM_FlangeControl::ShowVectorTool() { UpdateVectorTool(true); }
 
 void KAM_FlangeControl::UpdateVectorTool(bool show) {
     if (!m_tool || !m_tool->IsValid()) return;

@@ -22,7 +22,6 @@ public:
     static constexpr int kRotationHandle = 0x100;
 
     KAM_FlangeControl(int runId, const KAM_CmdOperatorBase_ptr& op, const KAM_ParameterListUI_ptr& list);
-    ~KAM_FlangeControl() override;
 
     void Close() override;
     void CreateParameterUI() override;
@@ -39,9 +38,10 @@ public:
     const KAM_UiVectorToolParameterAccess_ptr& GetVectorTool() const { return m_tool; }
 
 private:
+    // The reactions to the dialog's edits.
+    void StartEdgeSelection();
+    void ShowVectorTool();
     int Mode() const;
-    double DoubleOf(const KAM_ValueParameterUI_ptr& p) const { return p ? p->GetDoubleValue() : 0.0; }
-    bool IsOn(const KAM_ValueParameterUI_ptr& p) const { return p && p->GetBoolValue(); }
     void SetChainTolerances();
     void ApplyRule();
 

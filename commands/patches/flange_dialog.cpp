@@ -6,8 +6,6 @@ using namespace flange;
 KAM_FlangeDialogWnd::KAM_FlangeDialogWnd(CWnd* parent)
     : KAM_Dialog(parent, L"Flange", kOk | kCancel | kApply | kUndoRedo | kNoGap) {}
 
-KAM_FlangeDialogWnd::~KAM_FlangeDialogWnd() = default;
-
 void KAM_FlangeDialogWnd::CreateControls(ETSLayoutPane& root) {
     (void)m_selectionGroup.Create(this, L"Selection");
     (void)m_edgesButton.Create(this, L"Edges");
@@ -43,8 +41,7 @@ void KAM_FlangeDialogWnd::CreateControls(ETSLayoutPane& root) {
     ETSLayoutPane& selection = all.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW_HORZ);
     (void)SetGroupFrame(selection, &m_selectionGroup);
     (void)AddItem(selection, &m_edgesButton);
-    ETSLayoutPane& options = all.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW_HORZ, 3);
-    (void)SetGroupFrame(options, &m_optionsGroup);
+    ETSLayoutPane& options = Framed(*this, all, m_optionsGroup, ETSLayoutOrientation::Vertical);
     ETSLayoutPane& directionRow = options.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW_HORZ, 3);
     (void)AddItem(directionRow, &m_directionLabel, ETS_NORESIZE, CSize(60, 0));
     (void)AddItem(directionRow, &m_directionMode, ETS_NORESIZE, CSize(70, 0));

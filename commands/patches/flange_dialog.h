@@ -20,7 +20,6 @@
 class KAM_FlangeDialogWnd : public KAM_Dialog, public KAM_DialogSingleton<KAM_FlangeDialogWnd, KAM_DialogOwner::kNone> {
 public:
     explicit KAM_FlangeDialogWnd(CWnd* parent);
-    ~KAM_FlangeDialogWnd() override;
 
     void CreateControls(ETSLayoutPane& root) override;
     void Create3DTools() override;

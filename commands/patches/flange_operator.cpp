@@ -7,6 +7,7 @@
 #include "document/wrappers/feature_converter.h"
 #include "framework/commands/degeneracy_test.h"
 #include "framework/parameters/par_factory.h"
+#include "framework/parameters/parameter_below.h"
 #include "framework/parameters/parameter_values.h"
 #include "kernel/base/kernel_constants.h"
 #include "kernel/nurbs/nurbs_surface.h"
@@ -14,10 +15,6 @@
 #include "platform/rhino/rhino_app.h"
 
 using namespace flange;
-
-KAM_FlangeOperator::KAM_FlangeOperator() = default;
-
-KAM_FlangeOperator::~KAM_FlangeOperator() = default;
 
 void KAM_FlangeOperator::DefineParameters() {
     m_parameterList = KAM_ParFactory::CreateRootParameterList(kListName, 1);
@@ -27,11 +24,7 @@ void KAM_FlangeOperator::DefineParameters() {
 
 void KAM_FlangeOperator::FetchParameters() {
     if (m_fetched || !m_parameterList) return;
-    auto find = [this](const char* key) {
-        KAM_ParameterBase_ptr p;
-        (void)m_parameterList->FindParameter(key, p, true);
-        return p;
-    };
+    const auto find = [this](const char* key) { return ParameterBelow(m_parameterList, key); };
     m_edges = find(kSelectEdges);
     m_directionMode = find(kDirectionMode);
     m_gapTolerance = find(kGapTolerance);

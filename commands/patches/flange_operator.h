@@ -19,9 +19,6 @@ public:
     static constexpr int kModeZ = flange::kModeZ;
     static constexpr int kModeVector = flange::kModeVector;
 
-    KAM_FlangeOperator();
-    ~KAM_FlangeOperator() override;
-
     void DefineParameters() override;
     // "SelectEdges" holds at least one object.
     bool CanExecute(const char* stepName, int mode) override;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "document/wrappers/feature_converter.h"
+#include "framework/commands/reaction_table.h"
 #include "framework/parameters/par_factory.h"
 #include "framework/parameters/parameter_values.h"
 #include "framework/parameters/selection_setup.h"
@@ -13,23 +14,14 @@
 #include "kernel/base/vertex3d.h"
 #include "kernel/queries/surface_closest_point.h"
 #include "platform/windows/win_keyboard.h"
+#include "ui/tools/point_tool.h"
 
 using namespace multi_blend;
 
 namespace {
 
-constexpr int kHandleMoved = 0x10000000;
-constexpr int kReferenceBit = 0x1000000;
+using Tool = KAM_3DUIPointTool;
 constexpr double kHuge = 1.7976931348623157e308;
-
-// Published only when the state changes.
-
-KAM_Array<int> IntsOf(const KAM_ValueParameterUI_ptr& p) { return p ? p->GetIntListValue() : KAM_Array<int>(); }
-KAM_Array<KAM_Point3d> PointsOf(const KAM_ValueParameterUI_ptr& p) {
-    KAM_Array<KAM_Point3d> out;
-    if (p) (void)p->GetPointListValue(out);
-    return out;
-}
 
 void SetObjects(const KAM_ObjListParameter_ptr& list, const KAM_FeatureList& features) {
     if (!list) return;
@@ -38,6 +30,23 @@ void SetObjects(const KAM_ObjListParameter_ptr& list, const KAM_FeatureList& fea
     if (same) return;
     list->Clear(false);
     (void)list->AddObjects(features);
+}
+
+// The tools' events taken up to the first move; true when there was one.
+bool TakeMoveEvent(const KAM_ParameterArrayUI_ptr& tools) {
+    const KAM_Array<int> events = GetToolEventIds(tools);
+    for (int k = 0; k < events.GetCount(); ++k) {
+        const KAM_UiPointToolParameterAccess_ptr tool = GetPointToolAccess(tools, events[k]);
+        if (tool && tool->TakeEvent() == Tool::kEventMoved) return true;
+    }
+    return false;
+}
+
+// The array holds n tools: made again from the template when its count differs.
+void ResizeToolArray(const KAM_ParameterArrayUI_ptr& tools, int n) {
+    if (tools->GetElementCount() == n) return;
+    tools->RemoveAllElements(false);
+    for (int i = 0; i < n; ++i) (void)tools->GetOrAddElement(i, -1, false);
 }
 
 template <class T>
@@ -83,8 +92,6 @@ KAM_MultiBlendControl::KAM_MultiBlendControl(int runId, const KAM_CmdOperatorBas
     if (auto* blend = dynamic_cast<KAM_MultiBlendOperator*>(op.Get())) m_blend = KAM_MultiBlendOperator_ptr(blend);
 }
 
-KAM_MultiBlendControl::~KAM_MultiBlendControl() = default;
-
 void KAM_MultiBlendControl::CreateParameterUI() {
     (void)KAM_ParFactory::CreateBoolParameterUI(m_listUI, kSelectEdgesButton, true);
     (void)KAM_ParFactory::CreateIntParameterUI(m_listUI, kToolEdgeContinuity, 0);
@@ -116,18 +123,7 @@ void KAM_MultiBlendControl::CreateParameterUI() {
     m_angleTolerance = ValueUI(m_listUI, kAngleTolerance);
     m_splitDefinition = ValueUI(m_listUI, kGlobalSplitPositionDefinition);
     m_starDefinition = ValueUI(m_listUI, kGlobalStarPositionDefinition);
-    m_cornerCounts = ValueUI(m_listUI, kCornerCount);
-    m_invertFlags = ValueUI(m_listUI, kInvertFlags);
-    m_holeIndices = ValueUI(m_listUI, kHoleIndex);
-    m_edgeContinuities = ValueUI(m_listUI, kEdgeContinuity);
-    m_maxContinuities = ValueUI(m_listUI, kEdgeMaxContinuity);
-    m_maxSuitableContinuities = ValueUI(m_listUI, kEdgeMaxSuitableContinuity);
-    m_splitDefinitions = ValueUI(m_listUI, kSplitPositionDefinition);
-    m_edgeIndices = ValueUI(m_listUI, kEdgeIndex);
-    m_sideIndices = ValueUI(m_listUI, kSideIndex);
-    m_toolIndices = ValueUI(m_listUI, kToolIndex);
-    m_splitPositions = ValueUI(m_listUI, kSplitPosition);
-    m_snapPositions = ValueUI(m_listUI, kSnapPosition);
+    m_chain.Fetch([this](const char* key) { return ValueUI(m_listUI, key); });
     m_starPositions = ValueUI(m_listUI, kStarPosition);
     m_starNormals = ValueUI(m_listUI, kStarNormal);
     m_starCounts = ValueUI(m_listUI, kStarCounts);
@@ -155,37 +151,13 @@ void KAM_MultiBlendControl::Apply(int mode) {
 
 bool KAM_MultiBlendControl::Possible() { return m_operator && m_operator->CanExecute(kStepName, 0); }
 
-KAM_MultiBlendChainLists KAM_MultiBlendControl::UiLists() const {
-    KAM_MultiBlendChainLists lists;
-    if (m_invertFlags) lists.invertFlags = m_invertFlags->GetBoolListValue();
-    lists.edgeContinuities = IntsOf(m_edgeContinuities);
-    lists.splitDefinitions = IntsOf(m_splitDefinitions);
-    lists.splitPoints = PointsOf(m_splitPositions);
-    return lists;
-}
-
-void KAM_MultiBlendControl::WriteUiLists(const KAM_MultiBlendChainLists& lists) {
-    if (m_cornerCounts) m_cornerCounts->SetIntListValue(lists.cornerCounts, true);
-    if (m_invertFlags) m_invertFlags->SetBoolListValue(lists.invertFlags, true);
-    if (m_holeIndices) m_holeIndices->SetIntListValue(lists.holeIndices, true);
-    if (m_edgeContinuities) m_edgeContinuities->SetIntListValue(lists.edgeContinuities, true);
-    if (m_maxContinuities) m_maxContinuities->SetIntListValue(lists.maxContinuities, true);
-    if (m_maxSuitableContinuities) m_maxSuitableContinuities->SetIntListValue(lists.maxSuitableContinuities, true);
-    if (m_splitDefinitions) m_splitDefinitions->SetIntListValue(lists.splitDefinitions, true);
-    if (m_edgeIndices) m_edgeIndices->SetIntListValue(lists.edgeIndices, true);
-    if (m_sideIndices) m_sideIndices->SetIntListValue(lists.sideIndices, true);
-    if (m_toolIndices) m_toolIndices->SetIntListValue(lists.toolIndices, true);
-    if (m_splitPositions) m_splitPositions->SetPointListValue(lists.splitPoints, true);
-    if (m_snapPositions) m_snapPositions->SetPointListValue(lists.snapPoints, true);
-}
-
 bool KAM_MultiBlendControl::EdgeValid() const {
-    const KAM_Array<int> definitions = IntsOf(m_splitDefinitions);
+    const KAM_Array<int> definitions = IntsOf(m_chain.splitDefinitions);
     return Inside(definitions, m_currentEdge);
 }
 
 bool KAM_MultiBlendControl::HoleValid() const {
-    const KAM_Array<int> corners = IntsOf(m_cornerCounts);
+    const KAM_Array<int> corners = IntsOf(m_chain.cornerCounts);
     return EdgeValid() && Inside(corners, m_currentHole);
 }
 
@@ -201,97 +173,128 @@ void KAM_MultiBlendControl::HandleParameterDependencies(const KAM_String& key, b
         }
         return;
     }
-    const bool possible = Possible();
-    if (key == kSelectEdgesButton) {
-        if (IsOn(m_selectButton) && GetSelector()) m_selecting = StartSelection(m_selection, false);
-    } else if (key == kSelectEdges) {
-        KAM_MultiBlendChainLists lists;
-        if (m_blend) m_blend->BuildEdgeChains(lists);
-        WriteUiLists(lists);
-        m_currentEdgeTool = m_currentEdge = m_currentHole = m_currentStar = -1;
-        RebuildEdgeTools();
-        ClearStarTools();
-        UpdateEnableStates();
-    } else if (key == kGlobalEdgeContinuity) {
-        const int value = IntOf(m_edgeContinuity);
-        KAM_Array<int> continuities = IntsOf(m_edgeContinuities);
-        const KAM_Array<int> suitable = IntsOf(m_maxSuitableContinuities);
-        const KAM_Array<int> definitions = IntsOf(m_splitDefinitions);
-        for (int i = 0; i < continuities.GetCount(); ++i) {
-            continuities[i] = std::min(Inside(suitable, i) ? suitable[i] : 0, value);
-            UpdateEdgeToolLabels(i, continuities[i], Inside(definitions, i) ? definitions[i] : 0);
-        }
-        if (m_edgeContinuities) m_edgeContinuities->SetIntListValue(continuities, true);
-        if (possible) Apply(KAM_TransactionApply);
-    } else if (key == kGlobalSplitPositionDefinition) {
-        const int value = IntOf(m_splitDefinition);
-        KAM_Array<int> definitions = IntsOf(m_splitDefinitions);
-        for (int i = 0; i < definitions.GetCount(); ++i) definitions[i] = value;
-        if (m_splitDefinitions) m_splitDefinitions->SetIntListValue(definitions, true);
-        KAM_MultiBlendChainLists lists;
-        lists.splitDefinitions = definitions;
-        lists.splitPoints = PointsOf(m_splitPositions);
-        if (m_blend) m_blend->BuildEdgeChains(lists);
-        if (m_splitPositions) m_splitPositions->SetPointListValue(lists.splitPoints, true);
-        RebuildEdgeTools();
-        if (possible) Apply(KAM_TransactionApply);
-    } else if (key == kGlobalSeamContinuity) {
-        if (possible) Apply(KAM_TransactionApply);
-        UpdateEnableStates();
-    } else if (key == kCurvatureFlag) {
+    // What follows an edit of the dialog, by key: the edit's own work (false when it changed nothing),
+    // then the computation and the enable states, each at most once.
+    using C = KAM_MultiBlendControl;
+    // A recomputation with one step, or along a drag of the dialog's slider; the enable states.
+    enum : unsigned { kRecompute = 1, kRecomputeAlongDrag = 2, kEnables = 4 };
+    static const KAM_KeyReaction<bool (C::*)()> kReactions[] = {
+        {kSelectEdgesButton, &C::StartEdgeSelection},
+        {kSelectEdges, &C::TakeNewEdges, kEnables},
+        {kGlobalEdgeContinuity, &C::SpreadEdgeContinuity, kRecompute},
+        {kGlobalSplitPositionDefinition, &C::SpreadSplitDefinition, kRecompute},
+        {kGlobalSeamContinuity, nullptr, kRecompute | kEnables},
         // Kept and offered, but the computation does not read it: a change only recomputes.
-        if (possible) Apply(KAM_TransactionApply);
-    } else if (key == kDegreeFlag || key == kSingleFlag) {
-        UpdateEnableStates();
-    } else if (key == kShapeFlag || key == kShapeFactor) {
-        if (possible) {
-            const int mode = GetForcedTransactionMode();
-            Apply(mode == KAM_TransactionDynamicStart || mode == KAM_TransactionDynamicStep ||
-                          mode == KAM_TransactionDynamicEnd
-                      ? mode
-                      : KAM_TransactionApply);
-        }
-        if (key == kShapeFlag) UpdateEnableStates();
-    } else if (key == kGlobalStarPositionDefinition) {
-        RebuildStarTools();
-        if (IntOf(m_starDefinition) == 0) Apply(KAM_TransactionApply);
-    } else if (key == kToolEdgeInvert) {
-        // Without a current hole (no tool picked yet, or lists that shrank) nothing changes.
-        if (!HoleValid()) return;
-        KAM_Array<bool> flags = m_invertFlags ? m_invertFlags->GetBoolListValue() : KAM_Array<bool>();
-        if (!Inside(flags, m_currentHole)) return;
-        flags[m_currentHole] = IsOn(m_toolEdgeInvert);
-        m_invertFlags->SetBoolListValue(flags, true);
-        if (possible) Apply(KAM_TransactionApply);
-    } else if (key == kToolEdgeContinuity) {
-        if (!EdgeValid()) return;
-        KAM_Array<int> continuities = IntsOf(m_edgeContinuities);
-        const KAM_Array<int> maxima = IntsOf(m_maxContinuities);
-        if (!Inside(continuities, m_currentEdge)) return;
-        continuities[m_currentEdge] =
-            std::min(IntOf(m_toolEdgeContinuity), Inside(maxima, m_currentEdge) ? maxima[m_currentEdge] : 0);
-        m_edgeContinuities->SetIntListValue(continuities, true);
-        const KAM_Array<int> definitions = IntsOf(m_splitDefinitions);
-        UpdateEdgeToolLabels(m_currentEdge, continuities[m_currentEdge], definitions[m_currentEdge]);
-        if (possible) Apply(KAM_TransactionApply);
-    } else if (key == kToolSplitPositionDefinition) {
-        if (!EdgeValid()) return;
-        KAM_Array<int> definitions = IntsOf(m_splitDefinitions);
-        definitions[m_currentEdge] = IntOf(m_toolSplitDefinition);
-        m_splitDefinitions->SetIntListValue(definitions, true);
-        KAM_MultiBlendChainLists lists;
-        lists.splitDefinitions = definitions;
-        lists.splitPoints = PointsOf(m_splitPositions);
-        if (m_blend) m_blend->BuildEdgeChains(lists);
-        if (m_splitPositions) m_splitPositions->SetPointListValue(lists.splitPoints, true);
-        RebuildEdgeTools();
-        if (possible) Apply(KAM_TransactionApply);
-    } else if (key == kToolEdgeArray) {
-        HandleEdgeTools();
-    } else if (key == kToolStarArray) {
-        HandleStarTools();
-    }
+        {kCurvatureFlag, nullptr, kRecompute},
+        {kDegreeFlag, nullptr, kEnables},
+        {kSingleFlag, nullptr, kEnables},
+        {kShapeFlag, nullptr, kRecomputeAlongDrag | kEnables},
+        {kShapeFactor, nullptr, kRecomputeAlongDrag},
+        {kGlobalStarPositionDefinition, &C::TakeStarDefinition},
+        {kToolEdgeInvert, &C::TakeToolInvert, kRecompute},
+        {kToolEdgeContinuity, &C::TakeToolContinuity, kRecompute},
+        {kToolSplitPositionDefinition, &C::TakeToolSplitDefinition, kRecompute},
+        {kToolEdgeArray, &C::HandleEdgeTools},
+        {kToolStarArray, &C::HandleStarTools},
+    };
+    const auto* row = RowOfKey(kReactions, key);
     // Any other change (degrees, cross variation, tolerances) waits for the next computation.
+    if (!row) return;
+    const bool possible = Possible();
+    if (row->act && !(this->*row->act)()) return;
+    if (possible && (row->follows & kRecompute)) Apply(KAM_TransactionApply);
+    if (possible && (row->follows & kRecomputeAlongDrag)) {
+        const int mode = GetForcedTransactionMode();
+        Apply(mode == KAM_TransactionDynamicStart || mode == KAM_TransactionDynamicStep ||
+                      mode == KAM_TransactionDynamicEnd
+                  ? mode
+                  : KAM_TransactionApply);
+    }
+    if (row->follows & kEnables) UpdateEnableStates();
+}
+
+bool KAM_MultiBlendControl::StartEdgeSelection() {
+    if (IsOn(m_selectButton) && GetSelector()) m_selecting = StartSelection(m_selection, false);
+    return true;
+}
+
+bool KAM_MultiBlendControl::TakeNewEdges() {
+    KAM_MultiBlendChainLists lists;
+    if (m_blend) m_blend->BuildEdgeChains(lists);
+    m_chain.Write(lists);
+    m_currentEdgeTool = m_currentEdge = m_currentHole = m_currentStar = -1;
+    RebuildEdgeTools();
+    ClearStarTools();
+    return true;
+}
+
+bool KAM_MultiBlendControl::SpreadEdgeContinuity() {
+    const int value = IntOf(m_edgeContinuity);
+    KAM_Array<int> continuities = IntsOf(m_chain.edgeContinuities);
+    const KAM_Array<int> suitable = IntsOf(m_chain.maxSuitableContinuities);
+    const KAM_Array<int> definitions = IntsOf(m_chain.splitDefinitions);
+    for (int i = 0; i < continuities.GetCount(); ++i) {
+        continuities[i] = std::min(Inside(suitable, i) ? suitable[i] : 0, value);
+        UpdateEdgeToolLabels(i, continuities[i], Inside(definitions, i) ? definitions[i] : 0);
+    }
+    if (m_chain.edgeContinuities) m_chain.edgeContinuities->SetIntListValue(continuities, true);
+    return true;
+}
+
+bool KAM_MultiBlendControl::SpreadSplitDefinition() {
+    const int value = IntOf(m_splitDefinition);
+    KAM_Array<int> definitions = IntsOf(m_chain.splitDefinitions);
+    for (int i = 0; i < definitions.GetCount(); ++i) definitions[i] = value;
+    if (m_chain.splitDefinitions) m_chain.splitDefinitions->SetIntListValue(definitions, true);
+    ResplitEdges(definitions);
+    return true;
+}
+
+void KAM_MultiBlendControl::ResplitEdges(const KAM_Array<int>& definitions) {
+    KAM_MultiBlendChainLists lists;
+    lists.splitDefinitions = definitions;
+    lists.splitPoints = PointsOf(m_chain.splitPoints);
+    if (m_blend) m_blend->BuildEdgeChains(lists);
+    if (m_chain.splitPoints) m_chain.splitPoints->SetPointListValue(lists.splitPoints, true);
+    RebuildEdgeTools();
+}
+
+bool KAM_MultiBlendControl::TakeStarDefinition() {
+    RebuildStarTools();
+    if (IntOf(m_starDefinition) == 0) Apply(KAM_TransactionApply);
+    return true;
+}
+
+bool KAM_MultiBlendControl::TakeToolInvert() {
+    // Without a current hole (no tool picked yet, or lists that shrank) nothing changes.
+    if (!HoleValid()) return false;
+    KAM_Array<bool> flags = BoolsOf(m_chain.invertFlags);
+    if (!Inside(flags, m_currentHole)) return false;
+    flags[m_currentHole] = IsOn(m_toolEdgeInvert);
+    m_chain.invertFlags->SetBoolListValue(flags, true);
+    return true;
+}
+
+bool KAM_MultiBlendControl::TakeToolContinuity() {
+    if (!EdgeValid()) return false;
+    KAM_Array<int> continuities = IntsOf(m_chain.edgeContinuities);
+    const KAM_Array<int> maxima = IntsOf(m_chain.maxContinuities);
+    if (!Inside(continuities, m_currentEdge)) return false;
+    continuities[m_currentEdge] =
+        std::min(IntOf(m_toolEdgeContinuity), Inside(maxima, m_currentEdge) ? maxima[m_currentEdge] : 0);
+    m_chain.edgeContinuities->SetIntListValue(continuities, true);
+    const KAM_Array<int> definitions = IntsOf(m_chain.splitDefinitions);
+    UpdateEdgeToolLabels(m_currentEdge, continuities[m_currentEdge], definitions[m_currentEdge]);
+    return true;
+}
+
+bool KAM_MultiBlendControl::TakeToolSplitDefinition() {
+    if (!EdgeValid()) return false;
+    KAM_Array<int> definitions = IntsOf(m_chain.splitDefinitions);
+    definitions[m_currentEdge] = IntOf(m_toolSplitDefinition);
+    m_chain.splitDefinitions->SetIntListValue(definitions, true);
+    ResplitEdges(definitions);
+    return true;
 }
 
 void KAM_MultiBlendControl::ApplyAfterMove(bool moved) {
@@ -302,11 +305,11 @@ void KAM_MultiBlendControl::ApplyAfterMove(bool moved) {
         Apply(KAM_TransactionDynamicStep);
 }
 
-void KAM_MultiBlendControl::HandleEdgeTools() {
-    if (!m_edgeTools) return;
+bool KAM_MultiBlendControl::HandleEdgeTools() {
+    if (!m_edgeTools) return true;
     m_selectedTools = GetSelectedToolIds(m_edgeTools);
-    const KAM_Array<int> edges = IntsOf(m_edgeIndices), holes = IntsOf(m_holeIndices);
-    const KAM_Array<int> corners = IntsOf(m_cornerCounts);
+    const KAM_Array<int> edges = IntsOf(m_chain.edgeIndices), holes = IntsOf(m_chain.holeIndices);
+    const KAM_Array<int> corners = IntsOf(m_chain.cornerCounts);
     if (m_selectedTools.GetCount() == 1) {
         m_currentEdgeTool = m_selectedTools[0];
         m_currentEdge = Inside(edges, m_currentEdgeTool) ? edges[m_currentEdgeTool] : -1;
@@ -316,9 +319,10 @@ void KAM_MultiBlendControl::HandleEdgeTools() {
             if (corners.GetCount() > 1 && m_currentHole >= 0)
                 header += L" of Multi Blend " + std::to_wstring(m_currentHole + 1);
             if (m_toolEdgeHeader) m_toolEdgeHeader->SetWStringValue(header.c_str(), true);
-            const KAM_Array<int> continuities = IntsOf(m_edgeContinuities), maxima = IntsOf(m_maxContinuities);
-            const KAM_Array<int> definitions = IntsOf(m_splitDefinitions);
-            const KAM_Array<bool> flags = m_invertFlags ? m_invertFlags->GetBoolListValue() : KAM_Array<bool>();
+            const KAM_Array<int> continuities = IntsOf(m_chain.edgeContinuities),
+                                 maxima = IntsOf(m_chain.maxContinuities);
+            const KAM_Array<int> definitions = IntsOf(m_chain.splitDefinitions);
+            const KAM_Array<bool> flags = BoolsOf(m_chain.invertFlags);
             const int continuity = Inside(continuities, m_currentEdge) ? continuities[m_currentEdge] : 0;
             if (m_toolEdgeContinuity) m_toolEdgeContinuity->SetIntValue(continuity, true);
             SetEnabledIfChanged(m_toolEdgeContinuity, Inside(maxima, m_currentEdge) && maxima[m_currentEdge] > 0);
@@ -332,25 +336,20 @@ void KAM_MultiBlendControl::HandleEdgeTools() {
             SetEnabledIfChanged(m_toolEdgeInvert, holeKnown && corners[m_currentHole] == 0 && continuity > 0);
         }
     }
-    bool moved = false;
-    const KAM_Array<int> events = GetToolEventIds(m_edgeTools);
-    for (int k = 0; k < events.GetCount() && !moved; ++k) {
-        const KAM_UiPointToolParameterAccess_ptr tool = GetPointToolAccess(m_edgeTools, events[k]);
-        if (tool && tool->TakeEvent() == kHandleMoved) moved = true;
-    }
-    KAM_Array<KAM_Point3d> points = PointsOf(m_splitPositions);
+    bool moved = TakeMoveEvent(m_edgeTools);
+    KAM_Array<KAM_Point3d> points = PointsOf(m_chain.splitPoints);
     if (moved && Inside(points, m_currentEdgeTool) && EdgeValid()) {
         const KAM_UiPointToolParameterAccess_ptr tool = GetPointToolAccess(m_edgeTools, m_currentEdgeTool);
         if (tool && tool->GetToolPosition()) {
             points[m_currentEdgeTool] = PointOf(tool->GetToolPosition());
-            m_splitPositions->SetPointListValue(points, true);
-            KAM_Array<int> definitions = IntsOf(m_splitDefinitions);
+            m_chain.splitPoints->SetPointListValue(points, true);
+            KAM_Array<int> definitions = IntsOf(m_chain.splitDefinitions);
             if (definitions[m_currentEdge] < KAM_MultiBlendOperator::kSplitFree) {
                 definitions[m_currentEdge] = KAM_MultiBlendOperator::kSplitFree;
-                m_splitDefinitions->SetIntListValue(definitions, true);
+                m_chain.splitDefinitions->SetIntListValue(definitions, true);
                 SetToolFlagsBit18(tool->GetUiTool());
                 if (m_toolSplitDefinition) m_toolSplitDefinition->SetIntValue(KAM_MultiBlendOperator::kSplitFree, true);
-                const KAM_Array<int> continuities = IntsOf(m_edgeContinuities);
+                const KAM_Array<int> continuities = IntsOf(m_chain.edgeContinuities);
                 UpdateEdgeToolLabels(m_currentEdge,
                                      Inside(continuities, m_currentEdge) ? continuities[m_currentEdge] : 0,
                                      KAM_MultiBlendOperator::kSplitFree);
@@ -360,22 +359,18 @@ void KAM_MultiBlendControl::HandleEdgeTools() {
         moved = false;
     }
     ApplyAfterMove(moved);
+    return true;
 }
 
-void KAM_MultiBlendControl::HandleStarTools() {
-    if (!m_starTools) return;
+bool KAM_MultiBlendControl::HandleStarTools() {
+    if (!m_starTools) return true;
     const KAM_Array<int> selected = GetSelectedToolIds(m_starTools);
     if (selected.GetCount() == 1) {
         m_currentStar = selected[0];
         const std::wstring header = L"Star " + std::to_wstring(m_currentStar + 1);
         if (m_toolStarHeader) m_toolStarHeader->SetWStringValue(header.c_str(), true);
     }
-    bool moved = false;
-    const KAM_Array<int> events = GetToolEventIds(m_starTools);
-    for (int k = 0; k < events.GetCount() && !moved; ++k) {
-        const KAM_UiPointToolParameterAccess_ptr tool = GetPointToolAccess(m_starTools, events[k]);
-        if (tool && tool->TakeEvent() == kHandleMoved) moved = true;
-    }
+    bool moved = TakeMoveEvent(m_starTools);
     KAM_Array<KAM_Point3d> points = PointsOf(m_starPositions);
     if (moved && Inside(points, m_currentStar)) {
         const KAM_UiPointToolParameterAccess_ptr tool = GetPointToolAccess(m_starTools, m_currentStar);
@@ -394,6 +389,7 @@ void KAM_MultiBlendControl::HandleStarTools() {
         moved = false;
     }
     ApplyAfterMove(moved);
+    return true;
 }
 
 void KAM_MultiBlendControl::Refresh() {
@@ -402,7 +398,7 @@ void KAM_MultiBlendControl::Refresh() {
 }
 
 void KAM_MultiBlendControl::UpdateEnableStates() {
-    const KAM_Array<int> corners = IntsOf(m_cornerCounts);
+    const KAM_Array<int> corners = IntsOf(m_chain.cornerCounts);
     bool k[6] = {false, false, false, false, false, false};
     for (int i = 0; i < corners.GetCount(); ++i) k[std::clamp(corners[i], 0, 5)] = true;
     const bool singleEnabled = k[3] || k[4];
@@ -426,20 +422,18 @@ void KAM_MultiBlendControl::RebuildEdgeTools() {
     if (!m_edgeTools) return;
     const KAM_FeatureList edges = m_selection ? m_selection->GetFeatures() : KAM_FeatureList();
     KAM_FeatureList snaps;
-    const KAM_Array<KAM_Point3d> snapPoints = PointsOf(m_snapPositions);
+    const KAM_Array<KAM_Point3d> snapPoints = PointsOf(m_chain.snapPoints);
     for (int i = 0; i < snapPoints.GetCount(); ++i) {
         const KAM_Geometry_ptr vertex = KAM_Geometry_ptr::Adopt(new KAM_Vertex3d(snapPoints[i]));
         if (KAM_FeatureObj_ptr f = CreateFeatureFromGeometry(vertex)) snaps.Append(f);
     }
-    const KAM_Array<KAM_Point3d> points = PointsOf(m_splitPositions);
-    const KAM_Array<int> edgeOf = IntsOf(m_edgeIndices), sides = IntsOf(m_sideIndices), tools = IntsOf(m_toolIndices);
-    const KAM_Array<int> holes = IntsOf(m_holeIndices), corners = IntsOf(m_cornerCounts);
-    const KAM_Array<int> continuities = IntsOf(m_edgeContinuities);
+    const KAM_Array<KAM_Point3d> points = PointsOf(m_chain.splitPoints);
+    const KAM_Array<int> edgeOf = IntsOf(m_chain.edgeIndices), sides = IntsOf(m_chain.sideIndices),
+                         tools = IntsOf(m_chain.toolIndices);
+    const KAM_Array<int> holes = IntsOf(m_chain.holeIndices), corners = IntsOf(m_chain.cornerCounts);
+    const KAM_Array<int> continuities = IntsOf(m_chain.edgeContinuities);
     const int n = points.GetCount();
-    if (m_edgeTools->GetElementCount() != n) {
-        m_edgeTools->RemoveAllElements(false);
-        for (int i = 0; i < n; ++i) (void)m_edgeTools->GetOrAddElement(i, -1, false);
-    }
+    ResizeToolArray(m_edgeTools, n);
     for (int i = 0; i < n; ++i) {
         const KAM_UiPointToolParameterAccess_ptr tool = GetPointToolAccess(m_edgeTools, i);
         if (!tool || !tool->IsValid()) continue;
@@ -451,8 +445,10 @@ void KAM_MultiBlendControl::RebuildEdgeTools() {
         const KAM_UiToolParameterAccess_ptr& ui = tool->GetUiTool();
         ui->SetReferenceGeometry(edges);
         SetBits(ui->GetAttributes(),
-                0x1 | 0x2 | 0x10000 | 0x4000000 | 0x40000 | (edges.GetCount() > 0 ? kReferenceBit : 0), 0);
-        SetBits(tool->GetAttributes(), 0, 0x2);
+                Tool::kToolVisible | Tool::kToolEnabled | Tool::kKeepOnReference | Tool::kSnappingChanged |
+                    Tool::kSnapToSnapping | (edges.GetCount() > 0 ? Tool::kReferenceChanged : 0),
+                0);
+        SetBits(tool->GetAttributes(), 0, Tool::kFixed);
         if (tool->GetToolPosition()) {
             KAM_Point3d at;
             tool->GetToolPosition()->GetPointValue(at);
@@ -467,8 +463,9 @@ void KAM_MultiBlendControl::RebuildEdgeTools() {
 
 void KAM_MultiBlendControl::UpdateEdgeToolLabels(int edge, int continuity, int) {
     if (!m_edgeTools) return;
-    const KAM_Array<int> edgeOf = IntsOf(m_edgeIndices), sides = IntsOf(m_sideIndices), tools = IntsOf(m_toolIndices);
-    const KAM_Array<int> holes = IntsOf(m_holeIndices), corners = IntsOf(m_cornerCounts);
+    const KAM_Array<int> edgeOf = IntsOf(m_chain.edgeIndices), sides = IntsOf(m_chain.sideIndices),
+                         tools = IntsOf(m_chain.toolIndices);
+    const KAM_Array<int> holes = IntsOf(m_chain.holeIndices), corners = IntsOf(m_chain.cornerCounts);
     const int h = Inside(holes, edge) ? holes[edge] : -1;
     const bool several = Inside(corners, h) && corners[h] <= 2;
     for (int i = 0; i < edgeOf.GetCount(); ++i) {
@@ -489,20 +486,18 @@ void KAM_MultiBlendControl::RebuildStarTools() {
     KAM_Array<KAM_Point3d> normals;
     if (m_starNormals) (void)m_starNormals->GetPointListValue(normals);
     const int n = points.GetCount();
-    if (m_starTools->GetElementCount() != n) {
-        m_starTools->RemoveAllElements(false);
-        for (int i = 0; i < n; ++i) (void)m_starTools->GetOrAddElement(i, -1, false);
-    }
+    ResizeToolArray(m_starTools, n);
     for (int s = 0; s < n; ++s) {
         const KAM_UiPointToolParameterAccess_ptr tool = GetPointToolAccess(m_starTools, s);
         if (!tool || !tool->IsValid()) continue;
         const KAM_UiToolParameterAccess_ptr& ui = tool->GetUiTool();
         ui->SetReferenceGeometry(references);
-        const int onSurface = m == 2 ? 0x10000 : 0;
-        SetBits(ui->GetAttributes(), 0x1 | 0x2 | onSurface | (references.GetCount() > 0 ? kReferenceBit : 0),
-                (m == 2 ? 0 : 0x10000) | (references.GetCount() > 0 ? 0 : kReferenceBit));
-        SetBits(tool->GetAttributes(), (m == 0 ? 0x2 : 0) | (m == 3 ? 0x10 : 0),
-                (m == 0 ? 0 : 0x2) | (m == 3 ? 0 : 0x10));
+        const int onSurface = m == 2 ? Tool::kKeepOnReference : 0;
+        const int reference = references.GetCount() > 0 ? Tool::kReferenceChanged : 0;
+        SetBits(ui->GetAttributes(), Tool::kToolVisible | Tool::kToolEnabled | onSurface | reference,
+                (Tool::kKeepOnReference & ~onSurface) | (Tool::kReferenceChanged & ~reference));
+        const int fixed = m == 0 ? Tool::kFixed : 0, onLine = m == 3 ? Tool::kKeepOnLine : 0;
+        SetBits(tool->GetAttributes(), fixed | onLine, (Tool::kFixed & ~fixed) | (Tool::kKeepOnLine & ~onLine));
         if (tool->GetToolPosition()) tool->GetToolPosition()->SetPointValue(points[s], false);
         if (tool->GetReferenceDirection() && Inside(normals, s))
             tool->GetReferenceDirection()->SetVectorValue(normals[s], false);
@@ -538,18 +533,6 @@ void KAM_MultiBlendControl::Close() {
                                         &m_angleTolerance,
                                         &m_splitDefinition,
                                         &m_starDefinition,
-                                        &m_cornerCounts,
-                                        &m_invertFlags,
-                                        &m_holeIndices,
-                                        &m_edgeContinuities,
-                                        &m_maxContinuities,
-                                        &m_maxSuitableContinuities,
-                                        &m_splitDefinitions,
-                                        &m_edgeIndices,
-                                        &m_sideIndices,
-                                        &m_toolIndices,
-                                        &m_splitPositions,
-                                        &m_snapPositions,
                                         &m_starPositions,
                                         &m_starNormals,
                                         &m_starCounts,
@@ -559,6 +542,7 @@ void KAM_MultiBlendControl::Close() {
                                         &m_toolSplitDefinition,
                                         &m_toolStarHeader})
         p->Reset();
+    m_chain.Reset();
     m_selection.Reset();
     m_edgeTools.Reset();
     m_starTools.Reset();

@@ -16,7 +16,6 @@ class KAM_MultiBlendControl : public KAM_CmdControlBase {
 
 public:
     KAM_MultiBlendControl(int runId, const KAM_CmdOperatorBase_ptr& op, const KAM_ParameterListUI_ptr& list);
-    ~KAM_MultiBlendControl() override;
 
     void Close() override;
     void CreateParameterUI() override;
@@ -37,12 +36,21 @@ public:
 private:
     void Apply(int mode);
     bool Possible();
-    void HandleEdgeTools();
-    void HandleStarTools();
+    // The reactions to the dialog's edits; each answers false when the edit changed nothing.
+    bool StartEdgeSelection();
+    bool TakeNewEdges();
+    bool SpreadEdgeContinuity();
+    bool SpreadSplitDefinition();
+    bool TakeStarDefinition();
+    bool TakeToolInvert();
+    bool TakeToolContinuity();
+    bool TakeToolSplitDefinition();
+    bool HandleEdgeTools();
+    bool HandleStarTools();
+    // The split points placed again by the chain analysis under the per-edge definitions.
+    void ResplitEdges(const KAM_Array<int>& definitions);
     // The tool mode after a move: a step at every move with Shift held, else once at the drag's end.
     void ApplyAfterMove(bool moved);
-    KAM_MultiBlendChainLists UiLists() const;
-    void WriteUiLists(const KAM_MultiBlendChainLists& lists);
     bool EdgeValid() const;
     bool HoleValid() const;
 
@@ -51,9 +59,8 @@ private:
     KAM_ValueParameterUI_ptr m_selectButton, m_degreeFlag, m_degreeU, m_degreeV, m_edgeContinuity, m_seamContinuity,
         m_singleFlag, m_crossVariationFlag, m_curvatureFlag, m_shapeFlag, m_shapeFactor, m_gapTolerance,
         m_angleTolerance, m_splitDefinition, m_starDefinition;
-    KAM_ValueParameterUI_ptr m_cornerCounts, m_invertFlags, m_holeIndices, m_edgeContinuities, m_maxContinuities,
-        m_maxSuitableContinuities, m_splitDefinitions, m_edgeIndices, m_sideIndices, m_toolIndices, m_splitPositions,
-        m_snapPositions, m_starPositions, m_starNormals, m_starCounts;
+    KAM_MultiBlendChainParameters m_chain;
+    KAM_ValueParameterUI_ptr m_starPositions, m_starNormals, m_starCounts;
     KAM_ValueParameterUI_ptr m_toolEdgeContinuity, m_toolEdgeHeader, m_toolEdgeInvert, m_toolSplitDefinition,
         m_toolStarHeader;
     KAM_ParameterArrayUI_ptr m_edgeTools, m_starTools;

@@ -1,7 +1,7 @@
 // KAM_MultiBlendDialogWnd: the "Multi Blend" dialog; see multi_blend_dialog.h.
 #include "commands/patches/multi_blend_dialog.h"
 
-#include "ui/tools/point_tool.h"
+#include "ui/tools/point_tool_array.h"
 
 using namespace multi_blend;
 
@@ -12,8 +12,6 @@ const int kContinuityValues[3] = {0, 1, 2};
 
 KAM_MultiBlendDialogWnd::KAM_MultiBlendDialogWnd(CWnd* parent)
     : KAM_Dialog(parent, L"Multi Blend", kOk | kCancel | kApply | kUndoRedo) {}
-
-KAM_MultiBlendDialogWnd::~KAM_MultiBlendDialogWnd() = default;
 
 void KAM_MultiBlendDialogWnd::CreateControls(ETSLayoutPane& root) {
     (void)m_selectionGroup.Create(this, L"Selection");
@@ -139,16 +137,8 @@ void KAM_MultiBlendDialogWnd::Create3DTools() {
     if (m_radioGroups[3])
         AddRadios(*m_starMenu, *m_radioGroups[3], starTexts, starValues, 4, kGlobalStarPositionDefinition);
 
-    const KAM_3DUIPointTool_ptr edgeTool = KAM_3DUIPointTool_ptr::Adopt(new KAM_3DUIPointTool);
-    edgeTool->SetContextMenu(KAM_AbstractContextMenu_ptr(m_edgeMenu));
-    m_edgeTools = KAM_3DUIComponentArray_ptr::Adopt(new KAM_3DUIComponentArray(KAM_3DUIComponent_ptr(edgeTool)));
-    m_edgeTools->KAM_3DUIComponent::Activate();
-    Add3DComponent(m_edgeTools.Get(), kToolEdgeArray);
-    const KAM_3DUIPointTool_ptr starTool = KAM_3DUIPointTool_ptr::Adopt(new KAM_3DUIPointTool);
-    starTool->SetContextMenu(KAM_AbstractContextMenu_ptr(m_starMenu));
-    m_starTools = KAM_3DUIComponentArray_ptr::Adopt(new KAM_3DUIComponentArray(KAM_3DUIComponent_ptr(starTool)));
-    m_starTools->KAM_3DUIComponent::Activate();
-    Add3DComponent(m_starTools.Get(), kToolStarArray);
+    m_edgeTools = AddPointToolArray(*this, m_edgeMenu, kToolEdgeArray);
+    m_starTools = AddPointToolArray(*this, m_starMenu, kToolStarArray);
 }
 
 void KAM_MultiBlendDialogWnd::Release3DTools() {

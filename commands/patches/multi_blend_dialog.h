@@ -25,7 +25,6 @@ class KAM_MultiBlendDialogWnd : public KAM_Dialog,
                                 public KAM_DialogSingleton<KAM_MultiBlendDialogWnd, KAM_DialogOwner::kNone> {
 public:
     explicit KAM_MultiBlendDialogWnd(CWnd* parent);
-    ~KAM_MultiBlendDialogWnd() override;
 
     void CreateControls(ETSLayoutPane& root) override;
     void Create3DTools() override;

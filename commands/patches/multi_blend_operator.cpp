@@ -10,6 +10,8 @@
 #include "document/conversions/chord_tolerance.h"
 #include "document/wrappers/feature_converter.h"
 #include "framework/parameters/par_factory.h"
+#include "framework/parameters/parameter_below.h"
+#include "framework/parameters/parameter_values.h"
 #include "kernel/base/kernel_constants.h"
 #include "kernel/base/polyline3d.h"
 #include "kernel/base/surface_derivatives.h"
@@ -33,18 +35,6 @@ constexpr double kClosedTolerance = 0.001;
 constexpr double kLengthTolerance = 0.001;
 constexpr int kDynamicStep = 3;
 constexpr int kExternalUpdate = 5;
-
-int IntOf(const KAM_ValueParameter_ptr& p, int fallback = 0) { return p ? p->GetIntValue() : fallback; }
-bool BoolOf(const KAM_ValueParameter_ptr& p) { return p && p->GetBoolValue(); }
-double DoubleOf(const KAM_ValueParameter_ptr& p, double fallback) { return p ? p->GetDoubleValue() : fallback; }
-
-KAM_Array<int> IntsOf(const KAM_ValueParameter_ptr& p) { return p ? p->GetIntListValue() : KAM_Array<int>(); }
-KAM_Array<bool> BoolsOf(const KAM_ValueParameter_ptr& p) { return p ? p->GetBoolListValue() : KAM_Array<bool>(); }
-KAM_Array<KAM_Point3d> PointsOf(const KAM_ValueParameter_ptr& p) {
-    KAM_Array<KAM_Point3d> out;
-    if (p) (void)p->GetPointListValue(out);
-    return out;
-}
 
 template <class T>
 T At(const KAM_Array<T>& list, int i, T fallback) {
@@ -163,11 +153,7 @@ void KAM_MultiBlendOperator::DefineParameters() {
 
 void KAM_MultiBlendOperator::FetchParameters() {
     if (m_fetched || !m_parameterList) return;
-    auto find = [this](const char* key) {
-        KAM_ParameterBase_ptr p;
-        (void)m_parameterList->FindParameter(key, p, true);
-        return p;
-    };
+    const auto find = [this](const char* key) { return ParameterBelow(m_parameterList, key); };
     m_selectEdges = find(kSelectEdges);
     m_gapTolerance = find(kGapTolerance);
     m_angleTolerance = find(kAngleTolerance);
@@ -183,18 +169,7 @@ void KAM_MultiBlendOperator::FetchParameters() {
     m_shapeFactor = find(kShapeFactor);
     m_starDefinition = find(kGlobalStarPositionDefinition);
     m_splitDefinition = find(kGlobalSplitPositionDefinition);
-    m_cornerCounts = find(kCornerCount);
-    m_invertFlags = find(kInvertFlags);
-    m_holeIndices = find(kHoleIndex);
-    m_edgeContinuities = find(kEdgeContinuity);
-    m_maxContinuities = find(kEdgeMaxContinuity);
-    m_maxSuitableContinuities = find(kEdgeMaxSuitableContinuity);
-    m_splitDefinitions = find(kSplitPositionDefinition);
-    m_edgeIndices = find(kEdgeIndex);
-    m_sideIndices = find(kSideIndex);
-    m_toolIndices = find(kToolIndex);
-    m_splitPositions = find(kSplitPosition);
-    m_snapPositions = find(kSnapPosition);
+    m_chain.Fetch(find);
     m_starPositions = find(kStarPosition);
     m_starNormals = find(kStarNormal);
     m_starCounts = find(kStarCounts);
@@ -371,37 +346,13 @@ void KAM_MultiBlendOperator::RemoveGapLine(bool redraw) {
     m_gapId.SetId(KAM_ContainerDisplayableID::kNone);
 }
 
-KAM_MultiBlendChainLists KAM_MultiBlendOperator::CurrentLists() const {
-    KAM_MultiBlendChainLists lists;
-    lists.invertFlags = BoolsOf(m_invertFlags);
-    lists.edgeContinuities = IntsOf(m_edgeContinuities);
-    lists.splitDefinitions = IntsOf(m_splitDefinitions);
-    lists.splitPoints = PointsOf(m_splitPositions);
-    return lists;
-}
-
-void KAM_MultiBlendOperator::WriteChainLists(const KAM_MultiBlendChainLists& lists) {
-    if (m_cornerCounts) m_cornerCounts->SetIntListValue(lists.cornerCounts, true);
-    if (m_invertFlags) m_invertFlags->SetBoolListValue(lists.invertFlags, true);
-    if (m_holeIndices) m_holeIndices->SetIntListValue(lists.holeIndices, true);
-    if (m_edgeContinuities) m_edgeContinuities->SetIntListValue(lists.edgeContinuities, true);
-    if (m_maxContinuities) m_maxContinuities->SetIntListValue(lists.maxContinuities, true);
-    if (m_maxSuitableContinuities) m_maxSuitableContinuities->SetIntListValue(lists.maxSuitableContinuities, true);
-    if (m_splitDefinitions) m_splitDefinitions->SetIntListValue(lists.splitDefinitions, true);
-    if (m_edgeIndices) m_edgeIndices->SetIntListValue(lists.edgeIndices, true);
-    if (m_sideIndices) m_sideIndices->SetIntListValue(lists.sideIndices, true);
-    if (m_toolIndices) m_toolIndices->SetIntListValue(lists.toolIndices, true);
-    if (m_splitPositions) m_splitPositions->SetPointListValue(lists.splitPoints, true);
-    if (m_snapPositions) m_snapPositions->SetPointListValue(lists.snapPoints, true);
-}
-
 bool KAM_MultiBlendOperator::PrepareCreator(KAM_MultiBlendCreator& creator, int mode) {
     if (!CanExecute(nullptr, mode)) return false;
-    KAM_MultiBlendChainLists lists = CurrentLists();
+    KAM_MultiBlendChainLists lists = m_chain.Read();
     KAM_MultiBlendChainLayout layout;
     if (mode == kExternalUpdate) {
         BuildEdgeChains(lists, &layout);
-        WriteChainLists(lists);
+        m_chain.Write(lists);
     } else {
         // The layout only: a scratch analysis that leaves the lists and the gap line as they are.
         KAM_ObjectArray<KAM_Strip_ptr> strips;
@@ -428,22 +379,22 @@ bool KAM_MultiBlendOperator::PrepareCreator(KAM_MultiBlendCreator& creator, int 
     for (int i = 0; i < strips.GetCount(); ++i)
         if (strips[i]) strips[i]->ResetCache();
 
-    const bool single = BoolOf(m_singleFlag);
+    const bool single = IsOn(m_singleFlag);
     const int seam = IntOf(m_seamContinuity, 1);
     creator.m_inputStrips = strips;
     creator.m_gapTolerance = DoubleOf(m_gapTolerance, kDefaultGapTolerance);
     creator.m_angleTolerance = DoubleOf(m_angleTolerance, RowOf(kParameters, kAngleTolerance).value);
-    creator.m_degreeU = BoolOf(m_degreeFlag) ? IntOf(m_degreeU) : 0;
-    creator.m_degreeV = BoolOf(m_degreeFlag) ? IntOf(m_degreeV) : 0;
+    creator.m_degreeU = IsOn(m_degreeFlag) ? IntOf(m_degreeU) : 0;
+    creator.m_degreeV = IsOn(m_degreeFlag) ? IntOf(m_degreeV) : 0;
     creator.m_seamContinuity = seam;
     creator.m_singleFlag = single;
-    creator.m_crossVariationFlag = BoolOf(m_crossVariationFlag);
+    creator.m_crossVariationFlag = IsOn(m_crossVariationFlag);
     creator.m_manyEdgesFlag = lists.edgeContinuities.GetCount() > 5;
-    creator.m_shapeFactor = BoolOf(m_shapeFlag) ? DoubleOf(m_shapeFactor, 1.0) : 1.0;
+    creator.m_shapeFactor = IsOn(m_shapeFlag) ? DoubleOf(m_shapeFactor, 1.0) : 1.0;
 
     // The creator reads the invert flags per chain and the continuities per closed chain (those
     // closing without a corner included); the per-hole and per-edge lists hold accepted holes only.
-    const KAM_Array<int> corners = IntsOf(m_cornerCounts);
+    const KAM_Array<int> corners = IntsOf(m_chain.cornerCounts);
     int edgeOffset = 0, stripOffset = 0;
     m_blendedEdges.clear();
     for (int c = 0; c < layout.holes.GetCount(); ++c) {
@@ -459,7 +410,7 @@ bool KAM_MultiBlendOperator::PrepareCreator(KAM_MultiBlendCreator& creator, int 
         }
         if (h >= 0) edgeOffset += n;
     }
-    const KAM_Array<int> edgeOfPoint = IntsOf(m_edgeIndices);
+    const KAM_Array<int> edgeOfPoint = IntsOf(m_chain.edgeIndices);
     for (int e = 0; e < lists.splitDefinitions.GetCount(); ++e) {
         const int r = lists.splitDefinitions[e];
         creator.m_splitDefinitions.Append(r == kSplitByParameter || r == kSplitByArcLength ? r : 0);
@@ -500,9 +451,9 @@ int KAM_MultiBlendOperator::Execute(int mode) {
     m_resultCheck.SetCommandName(L"Multi Blend");
     KAM_MultiBlendCreator creator;
     if (!PrepareCreator(creator, mode)) return kStepNothingDone;
-    const bool single = BoolOf(m_singleFlag);
+    const bool single = IsOn(m_singleFlag);
     const int seam = IntOf(m_seamContinuity, 1);
-    const KAM_Array<int> corners = IntsOf(m_cornerCounts);
+    const KAM_Array<int> corners = IntsOf(m_chain.cornerCounts);
     KAM_Array<KAM_Point3d> starPoints, starNormals;
     KAM_Array<int> starCounts;
     if (creator.Create()) {
@@ -559,36 +510,12 @@ void KAM_MultiBlendOperator::CheckBlendedEdges(const KAM_ArrayHolder<KAM_Surface
 void KAM_MultiBlendOperator::Close() {
     RemoveGapLine(true);
     m_selectEdges.Reset();
-    for (KAM_ValueParameter_ptr* p : {&m_gapTolerance,
-                                      &m_angleTolerance,
-                                      &m_degreeFlag,
-                                      &m_degreeU,
-                                      &m_degreeV,
-                                      &m_edgeContinuity,
-                                      &m_seamContinuity,
-                                      &m_singleFlag,
-                                      &m_crossVariationFlag,
-                                      &m_curvatureFlag,
-                                      &m_shapeFlag,
-                                      &m_shapeFactor,
-                                      &m_starDefinition,
-                                      &m_splitDefinition,
-                                      &m_cornerCounts,
-                                      &m_invertFlags,
-                                      &m_holeIndices,
-                                      &m_edgeContinuities,
-                                      &m_maxContinuities,
-                                      &m_maxSuitableContinuities,
-                                      &m_splitDefinitions,
-                                      &m_edgeIndices,
-                                      &m_sideIndices,
-                                      &m_toolIndices,
-                                      &m_splitPositions,
-                                      &m_snapPositions,
-                                      &m_starPositions,
-                                      &m_starNormals,
-                                      &m_starCounts})
+    for (KAM_ValueParameter_ptr* p :
+         {&m_gapTolerance, &m_angleTolerance, &m_degreeFlag, &m_degreeU, &m_degreeV, &m_edgeContinuity,
+          &m_seamContinuity, &m_singleFlag, &m_crossVariationFlag, &m_curvatureFlag, &m_shapeFlag, &m_shapeFactor,
+          &m_starDefinition, &m_splitDefinition, &m_starPositions, &m_starNormals, &m_starCounts})
         p->Reset();
+    m_chain.Reset();
     m_fetched = false;
     KAM_CmdOperatorBase::Close();
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "commands/patches/multi_blend_keys.h"
+#include "commands/patches/multi_blend_lists.h"
 #include "core/array.h"
 #include "core/object_array.h"
 #include "core/wstring.h"
@@ -18,23 +19,6 @@
 #include "kernel/base/point3d.h"
 #include "kernel/creators/multi_blend_creator.h"
 #include "kernel/strips/strip.h"
-
-// The lists of one chain analysis, in chain order: per hole, per edge of a hole, per split point.
-// The in/out members bring the previous values in.
-struct KAM_MultiBlendChainLists {
-    KAM_Array<int> cornerCounts;             // out, per hole
-    KAM_Array<bool> invertFlags;             // in/out, per hole
-    KAM_Array<int> holeIndices;              // out, per edge: its hole
-    KAM_Array<int> edgeContinuities;         // in/out, per edge
-    KAM_Array<int> maxContinuities;          // out, per edge
-    KAM_Array<int> maxSuitableContinuities;  // out, per edge
-    KAM_Array<int> splitDefinitions;         // in/out, per edge
-    KAM_Array<int> edgeIndices;              // out, per split point
-    KAM_Array<int> sideIndices;              // out, per split point
-    KAM_Array<int> toolIndices;              // out, per split point
-    KAM_Array<KAM_Point3d> splitPoints;      // in/out, per split point
-    KAM_Array<KAM_Point3d> snapPoints;       // out
-};
 
 // How the creator reads the chains it finds: per chain, its strip count, whether it closes and the
 // hole it is (-1 for an open chain and for a closed one of several strips without a corner).
@@ -100,16 +84,13 @@ private:
     void RemoveGapLine(bool redraw);
     // Each edge of a filled hole measured on the patch sides that lie along it, for the result check.
     void CheckBlendedEdges(const KAM_ArrayHolder<KAM_Surface_ptr>& surfaces, const KAM_Array<bool>& holesBuilt);
-    void WriteChainLists(const KAM_MultiBlendChainLists& lists);
-    KAM_MultiBlendChainLists CurrentLists() const;
 
     KAM_ObjListParameter_ptr m_selectEdges;
     KAM_ValueParameter_ptr m_gapTolerance, m_angleTolerance, m_degreeFlag, m_degreeU, m_degreeV, m_edgeContinuity,
         m_seamContinuity, m_singleFlag, m_crossVariationFlag, m_curvatureFlag, m_shapeFlag, m_shapeFactor,
         m_starDefinition, m_splitDefinition;
-    KAM_ValueParameter_ptr m_cornerCounts, m_invertFlags, m_holeIndices, m_edgeContinuities, m_maxContinuities,
-        m_maxSuitableContinuities, m_splitDefinitions, m_edgeIndices, m_sideIndices, m_toolIndices, m_splitPositions,
-        m_snapPositions, m_starPositions, m_starNormals, m_starCounts;
+    KAM_MultiBlendChainParameters m_chain;
+    KAM_ValueParameter_ptr m_starPositions, m_starNormals, m_starCounts;
     bool m_fetched = false;
     KAM_Array<int> m_unfilledHoles;
     std::vector<KAM_MultiBlendEdge> m_blendedEdges;

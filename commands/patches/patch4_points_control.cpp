@@ -5,19 +5,19 @@
 #include "core/event_classes.h"
 #include "document/wrappers/rhino_point_object.h"
 #include "framework/analysis/analysis_manager.h"
+#include "framework/commands/reaction_table.h"
 #include "framework/parameters/par_factory.h"
 #include "framework/parameters/parameter_values.h"
 #include "framework/parameters/selection_setup.h"
 #include "framework/parameters/tool_parameter_access.h"
 #include "platform/windows/win_keyboard.h"
+#include "ui/tools/point_tool.h"
 
 using namespace patch4_points;
 
 namespace {
 
-constexpr int kToolVisible = 1;
-constexpr int kToolEnabled = 2;
-constexpr int kToolMoved = 0x10000000;
+using Tool = KAM_3DUIPointTool;
 
 KAM_String DeviationActivityKey() {
     KAM_String key;
@@ -26,12 +26,6 @@ KAM_String DeviationActivityKey() {
 }
 
 }  // namespace
-
-KAM_Patch4PointsControl::KAM_Patch4PointsControl(int runId, const KAM_CmdOperatorBase_ptr& op,
-                                                 const KAM_ParameterListUI_ptr& list)
-    : KAM_CmdControlBase(runId, op, list) {}
-
-KAM_Patch4PointsControl::~KAM_Patch4PointsControl() = default;
 
 void KAM_Patch4PointsControl::CreateParameterUI() {
     KAM_ParFactory::CreateParametersUI(m_listUI, kControlParameters);
@@ -43,9 +37,7 @@ void KAM_Patch4PointsControl::CreateParameterUI() {
         AskFor(m_pointSelection, {L"Select 4 points", {}, 4, 4})->m_kind = KAM_SelectionInfo::kPickPoints;
         ShowAndBind(m_pointSelection, m_listUI, kStartPointSelection);
     }
-    m_projectOnReference = ValueUI(m_listUI, kProjectOnReference);
-    m_useProjectionBase = ValueUI(m_listUI, kUseProjectionBase);
-    m_referenceSelection = Selection(m_listUI, kSelectedReference);
+    BindProjectionBase(kUseProjectionBase, kSelectedReference, kProjectOnReference);
     if (m_pointSelection) {
         // Picked positions keep to the reference objects when there are any.
         m_pointSelection->SetConstraintList(KAM_ObjListParameter_ptr(m_referenceSelection));
@@ -59,10 +51,7 @@ void KAM_Patch4PointsControl::CreateParameterUI() {
     EnableSettingsPersistence();
     for (const char* key : {kDegree[0], kDegree[1], kUseProjectionBase, kDeviationActiveSwitch})
         (void)m_listUI->SetPersistent(key);
-    if (!m_subscribed) {
-        KAM_GlobalProjectionBase::Instance()->Subscribe(this, KAM_GlobalProjectionBaseEvent(), &OnProjectionBaseEvent);
-        m_subscribed = true;
-    }
+    SubscribeToProjectionBase(&OnProjectionBaseEvent);
 }
 
 void KAM_Patch4PointsControl::CreateAnalyses() {
@@ -77,16 +66,6 @@ void KAM_Patch4PointsControl::CreateAnalyses() {
     for (const char* key : {kDeviationNbOfPoints, kDeviationNbOfGraphs, kDeviationScalingFactor})
         (void)m_listUI->SetPersistent(key);
     UpdateAnalysisUI();
-}
-
-bool KAM_Patch4PointsControl::ProjectionBaseInUse() const {
-    return ProjectionBaseHoldsObjects() && IsOn(m_useProjectionBase);
-}
-
-bool KAM_Patch4PointsControl::ApplyProjectionBaseUse() {
-    const bool use = ProjectionBaseInUse();
-    FollowProjectionBase(m_referenceSelection, m_projectOnReference, use);
-    return use;
 }
 
 void KAM_Patch4PointsControl::UpdateToolReferences() {
@@ -108,7 +87,7 @@ void KAM_Patch4PointsControl::UpdateToolStates() {
     for (int i = 0; i < 4 && i < m_tools->GetElementCount(); ++i) {
         const KAM_UiPointToolParameterAccess_ptr tool = GetPointToolAccess(m_tools, i);
         if (!tool || !tool->IsValid()) continue;
-        SetBits(tool->GetUiTool()->GetAttributes(), on ? kToolVisible : 0, on ? 0 : kToolVisible);
+        SetBits(tool->GetUiTool()->GetAttributes(), on ? Tool::kToolVisible : 0, on ? 0 : Tool::kToolVisible);
         tool->GetUiTool()->SetToolFlag2(on);
         tool->DispatchModified();
     }
@@ -133,7 +112,7 @@ void KAM_Patch4PointsControl::PlaceToolsFromPoints() {
         if (!element) continue;
         KAM_UiPointToolParameterAccess tool(element);
         if (!tool.IsValid()) continue;
-        if (added) SetBits(tool.GetUiTool()->GetAttributes(), 0, kToolVisible | kToolEnabled);
+        if (added) SetBits(tool.GetUiTool()->GetAttributes(), 0, Tool::kToolVisible | Tool::kToolEnabled);
         if (tool.GetToolPosition()) tool.GetToolPosition()->SetPointValue(KAM_Point3d(at.x, at.y, at.z), false);
     }
     UpdateToolReferences();
@@ -163,7 +142,7 @@ void KAM_Patch4PointsControl::HandleParameterDependencies(const KAM_String& key,
         if (key == "TransactionDone") {
             UpdateEnableStates();
         } else if (key == "UndoRedoDone") {
-            (void)ApplyProjectionBaseUse();
+            (void)FollowProjectionBaseUse();
             UpdateToolStates();
             UpdateEnableStates();
             UpdateAnalysisUI();
@@ -173,57 +152,26 @@ void KAM_Patch4PointsControl::HandleParameterDependencies(const KAM_String& key,
         }
         return;
     }
+    // What follows an edit of the dialog, by key: the edit's own work (false when it was not one to
+    // follow), then the enable states and the analysis widgets, and the tools shown again, each once.
+    using C = KAM_Patch4PointsControl;
+    // The enable states and the analysis widgets; the tools shown again.
+    enum : unsigned { kRefresh = 1, kDispatchTools = 2 };
+    static const KAM_KeyReaction<bool (C::*)()> kReactions[] = {
+        {kStartPointSelection, &C::StartPointPick, kRefresh | kDispatchTools},
+        {kSelectedPoints, &C::TakePickedPoints},
+        {kUseProjectionBase, &C::TakeProjectionBaseUse, kRefresh | kDispatchTools},
+        {kDegree[0], &C::TakeDegree},
+        {kDegree[1], &C::TakeDegree},
+        {kToolArray, &C::TakeToolEvents},
+    };
+    const auto* row = RowOfKey(kReactions, key);
     bool refresh = false;
     bool dispatchTools = false;
-    if (key == kStartPointSelection) {
-        if (!m_startSelection || !m_startSelection->GetBoolValue()) return;
-        if (m_pointSelection) m_pointSelection->SetHighlight(true, false);
-        if (GetSelector()) m_selectionRunning = StartSelection(m_pointSelection, false);
-        UpdateToolReferences();
-        UpdateToolStates();
-        UpdateEnableStates();
-        refresh = dispatchTools = true;
-    } else if (key == kSelectedPoints) {
-        const int n = m_pointSelection ? m_pointSelection->GetCount() : 0;
-        const KAM_SelectionInfo_ptr info =
-            m_pointSelection ? m_pointSelection->GetSelectionInfo() : KAM_SelectionInfo_ptr();
-        if (!info || n < info->m_minimumCount || n > info->m_maximumCount) return;
-        m_pointSelection->SetHighlight(false, false);
-        PlaceToolsFromPoints();
-        ApplyStep("Patch4Points");
-    } else if (key == kUseProjectionBase) {
-        const bool use = ApplyProjectionBaseUse();
-        UpdateDeviationActivity(true);
-        if (CanRun()) {
-            UpdateToolReferences();
-            UpdateToolStates();
-            UpdateEnableStates();
-            ApplyStep(use ? "Projectin Base On" : "Projection Base Off");
-        } else {
-            const bool running = PointSelectionRuns();
-            if (m_pointSelection) m_pointSelection->Clear(true);
-            if (running) (void)StartSelection(m_pointSelection, true);
-            UpdateToolReferences();
-            UpdateToolStates();
-            if (m_tools) m_tools->DispatchModified();
-            UpdateEnableStates();
-        }
-        refresh = dispatchTools = true;
-    } else if (key == kDegree[0] || key == kDegree[1]) {
-        if (CanRun() && GetForcedTransactionMode() != KAM_TransactionDynamicStep) ApplyStep("ChangeOrder");
-    } else if (key == kToolArray) {
-        if (!m_tools) return;
-        bool moved = false;
-        for (int i = 0; i < m_tools->GetElementCount(); ++i) {
-            const KAM_UiPointToolParameterAccess_ptr tool = GetPointToolAccess(m_tools, i);
-            if (tool && tool->IsValid() && tool->GetUiTool()->PeekEvent() != 0 && tool->TakeEvent() == kToolMoved)
-                moved = true;
-        }
-        const int mode = GetForcedTransactionMode();
-        if (moved && (mode != KAM_TransactionDynamicStep || GetAsyncKeyState(VK_SHIFT) < 0))
-            ApplyStep("ChangePoint");
-        else if (mode == KAM_TransactionDynamicEnd)
-            ApplyStep("ChangePoint");
+    if (row) {
+        if (!(this->*row->act)()) return;
+        refresh = (row->follows & kRefresh) != 0;
+        dispatchTools = (row->follows & kDispatchTools) != 0;
     } else {
         refresh = HandleAnalysisParameter(key);
     }
@@ -232,6 +180,65 @@ void KAM_Patch4PointsControl::HandleParameterDependencies(const KAM_String& key,
         UpdateAnalysisUI();
     }
     if (dispatchTools && m_tools && !(m_pendingApply && IsInitialized())) m_tools->DispatchModified();
+}
+
+bool KAM_Patch4PointsControl::StartPointPick() {
+    if (!m_startSelection || !m_startSelection->GetBoolValue()) return false;
+    if (m_pointSelection) m_pointSelection->SetHighlight(true, false);
+    if (GetSelector()) m_selectionRunning = StartSelection(m_pointSelection, false);
+    UpdateToolReferences();
+    UpdateToolStates();
+    return true;
+}
+
+bool KAM_Patch4PointsControl::TakePickedPoints() {
+    const int n = m_pointSelection ? m_pointSelection->GetCount() : 0;
+    const KAM_SelectionInfo_ptr info =
+        m_pointSelection ? m_pointSelection->GetSelectionInfo() : KAM_SelectionInfo_ptr();
+    if (!info || n < info->m_minimumCount || n > info->m_maximumCount) return false;
+    m_pointSelection->SetHighlight(false, false);
+    PlaceToolsFromPoints();
+    ApplyStep("Patch4Points");
+    return true;
+}
+
+bool KAM_Patch4PointsControl::TakeProjectionBaseUse() {
+    const bool use = FollowProjectionBaseUse();
+    UpdateDeviationActivity(true);
+    if (CanRun()) {
+        UpdateToolReferences();
+        UpdateToolStates();
+        ApplyStep(use ? "Projectin Base On" : "Projection Base Off");
+    } else {
+        const bool running = PointSelectionRuns();
+        if (m_pointSelection) m_pointSelection->Clear(true);
+        if (running) (void)StartSelection(m_pointSelection, true);
+        UpdateToolReferences();
+        UpdateToolStates();
+        if (m_tools) m_tools->DispatchModified();
+    }
+    return true;
+}
+
+bool KAM_Patch4PointsControl::TakeDegree() {
+    if (CanRun() && GetForcedTransactionMode() != KAM_TransactionDynamicStep) ApplyStep("ChangeOrder");
+    return true;
+}
+
+bool KAM_Patch4PointsControl::TakeToolEvents() {
+    if (!m_tools) return false;
+    bool moved = false;
+    for (int i = 0; i < m_tools->GetElementCount(); ++i) {
+        const KAM_UiPointToolParameterAccess_ptr tool = GetPointToolAccess(m_tools, i);
+        if (tool && tool->IsValid() && tool->GetUiTool()->PeekEvent() != 0 && tool->TakeEvent() == Tool::kEventMoved)
+            moved = true;
+    }
+    const int mode = GetForcedTransactionMode();
+    if (moved && (mode != KAM_TransactionDynamicStep || GetAsyncKeyState(VK_SHIFT) < 0))
+        ApplyStep("ChangePoint");
+    else if (mode == KAM_TransactionDynamicEnd)
+        ApplyStep("ChangePoint");
+    return true;
 }
 
 bool KAM_Patch4PointsControl::HandleAnalysisParameter(const KAM_String& key) {
@@ -248,14 +255,7 @@ bool KAM_Patch4PointsControl::HandleAnalysisParameter(const KAM_String& key) {
 void KAM_Patch4PointsControl::UpdateDeviationActivity(bool fromSwitch) {
     if (!fromSwitch && m_deviationSwitch && m_activityFlag)
         m_deviationSwitch->SetBoolValue(m_activityFlag->GetBoolValue(), true);
-    const bool wanted = m_deviationSwitch && m_deviationSwitch->GetBoolValue() && ProjectionBaseInUse() &&
-                        m_referenceSelection && m_referenceSelection->GetCount() > 0;
-    if (!m_activityFlag || m_activityFlag->GetBoolValue() == wanted) return;
-    m_activityFlag->SetBoolValue(wanted, true);
-    if (m_deviation) {
-        m_deviation->SetActive(wanted);
-        if (m_operator) m_operator->ToggleAnalysis(m_runId, m_deviation->GetSerialNumber());
-    }
+    SwitchReferenceDeviation(m_deviation, m_deviationSwitch, m_activityFlag);
 }
 
 void KAM_Patch4PointsControl::UpdateAnalysisUI() {
@@ -273,19 +273,12 @@ void KAM_Patch4PointsControl::OnProjectionBaseEvent(KAM_EventSubscriber* self, K
 
 void KAM_Patch4PointsControl::HandleProjectionBaseEvent() {
     KAM_ControlBase_ptr keep(this);
-    const bool use = ApplyProjectionBaseUse();
+    const bool use = FollowProjectionBaseUse();
     if (!CanRun() && m_pointSelection) m_pointSelection->Clear(true);
     if (PointSelectionRuns()) (void)StopSelection(m_pointSelection);
     UpdateToolReferences();
     UpdateToolStates();
-    if (use && CanRun()) {
-        KAM_ApplyEvent apply;
-        apply.m_mode = 0;
-        apply.m_stepName = "";
-        apply.m_execute = true;
-        Publish(apply);
-        (void)UpdateDisplayObjects(true);
-    }
+    if (use && CanRun()) PublishApply();
     UpdateDeviationActivity(true);
     UpdateEnableStates();
 }
@@ -296,33 +289,22 @@ void KAM_Patch4PointsControl::StartDynamic(const KAM_String& toolName) {
 }
 
 void KAM_Patch4PointsControl::Refresh() {
-    (void)ApplyProjectionBaseUse();
+    (void)FollowProjectionBaseUse();
     UpdateEnableStates();
     UpdateToolStates();
     UpdateDeviationActivity(true);
     m_selectionRunning = GetSelector() && StartSelection(m_pointSelection, false);
 }
 
-void KAM_Patch4PointsControl::UpdateEnableStates() {
-    const bool can = CanRun();
-    SetEnabled(m_useProjectionBase, ProjectionBaseHoldsObjects());
-    SetButtonEnabled(kAttributeOkButton, can);
-    SetButtonEnabled(kAttributeApplyButton, can);
-}
+void KAM_Patch4PointsControl::UpdateEnableStates() { EnableSwitchAndButtons(true); }
 
 void KAM_Patch4PointsControl::Close() {
-    if (m_subscribed) {
-        KAM_GlobalProjectionBase::Instance()->Unsubscribe(this);
-        m_subscribed = false;
-    }
-    if (m_referenceSelection) m_referenceSelection->SetUseGlobalProjectionBase(false);
-    for (KAM_ValueParameterUI_ptr* p :
-         {&m_startSelection, &m_useProjectionBase, &m_projectOnReference, &m_degrees[0], &m_degrees[1], &m_initialized,
-          &m_showButton, &m_deviationSwitch, &m_activityFlag})
+    LeaveProjectionBase();
+    for (KAM_ValueParameterUI_ptr* p : {&m_startSelection, &m_degrees[0], &m_degrees[1], &m_initialized, &m_showButton,
+                                        &m_deviationSwitch, &m_activityFlag})
         p->Reset();
     m_tools.Reset();
     m_pointSelection.Reset();
-    m_referenceSelection.Reset();
     KAM_ControlBase::Close();  // takes the run's analyses out of the manager
     if (m_state == kClosedAfterCancel || m_state == kClosedAfterOk) m_deviation.Reset();
 }

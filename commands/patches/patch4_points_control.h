@@ -7,16 +7,16 @@
 
 #include "analysis/deviation/deviation_analysis_definition.h"
 #include "commands/patches/patch4_points_operator.h"
-#include "framework/commands/control_base.h"
+#include "commands/patches/projection_base_control.h"
 #include "framework/parameters/parameter_array.h"
 #include "framework/parameters/selection_parameter.h"
 
-class KAM_Patch4PointsControl : public KAM_CmdControlBase {
-    KAM_DECLARE_KIND(KAM_Patch4PointsControl, "KAM_CmdControlBase", "KAM_ControlBase", "KAM_EventSubscriber")
+class KAM_Patch4PointsControl : public KAM_ProjectionBaseControl {
+    KAM_DECLARE_KIND(KAM_Patch4PointsControl, "KAM_ProjectionBaseControl", "KAM_CmdControlBase", "KAM_ControlBase",
+                     "KAM_EventSubscriber")
 
 public:
-    KAM_Patch4PointsControl(int runId, const KAM_CmdOperatorBase_ptr& op, const KAM_ParameterListUI_ptr& list);
-    ~KAM_Patch4PointsControl() override;
+    using KAM_ProjectionBaseControl::KAM_ProjectionBaseControl;
 
     void Close() override;
     void CreateAnalyses() override;
@@ -33,10 +33,6 @@ public:
     // True when the key was the analysis'.
     virtual bool HandleAnalysisParameter(const KAM_String& key);
 
-    // The base is active, holds objects and "P4P_UseProjectionBase" is on.
-    bool ProjectionBaseInUse() const;
-    // The reference selection follows the base (or leaves it) and "ProjectOnReference" says so.
-    bool ApplyProjectionBaseUse();
     // The tools keep to the references while the base is in use.
     void UpdateToolReferences();
     // The tools are shown and enabled exactly when they were placed.
@@ -49,21 +45,26 @@ public:
     const KAM_ParameterArrayUI_ptr& GetToolArray() const { return m_tools; }
 
 private:
+    // The reactions to the dialog's edits; each answers false when the edit is not one to follow.
+    bool StartPointPick();
+    bool TakePickedPoints();
+    bool TakeProjectionBaseUse();
+    bool TakeDegree();
+    bool TakeToolEvents();
+
     static void OnProjectionBaseEvent(KAM_EventSubscriber* self, KAM_Event* event, KAM_EventSubscriber_ptr&, int);
     void HandleProjectionBaseEvent();
-    bool CanRun() const { return m_operator && m_operator->CanExecute(nullptr, 0); }
     bool IsInitialized() const { return m_initialized && m_initialized->GetBoolValue(); }
     // The step's transaction mode from the one the tools and the dialog set.
     int StepMode() const;
     void ApplyStep(const char* step);
     bool PointSelectionRuns() const;
 
-    KAM_ValueParameterUI_ptr m_startSelection, m_useProjectionBase, m_projectOnReference, m_degrees[2], m_initialized,
-        m_showButton, m_deviationSwitch, m_activityFlag;
+    KAM_ValueParameterUI_ptr m_startSelection, m_degrees[2], m_initialized, m_showButton, m_deviationSwitch,
+        m_activityFlag;
     KAM_ParameterArrayUI_ptr m_tools;
-    KAM_SelectionParameter_ptr m_pointSelection, m_referenceSelection;
+    KAM_SelectionParameter_ptr m_pointSelection;
     KAM_DeviationAnalysisDefinition_ptr m_deviation;
-    bool m_subscribed = false;
     bool m_selectionRunning = false;
 };
 KAM_DECLARE_PTR(KAM_Patch4PointsControl);

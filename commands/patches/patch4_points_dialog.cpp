@@ -1,7 +1,8 @@
 // KAM_Patch4PointsDialogWnd: the "Surface from Points" dialog; see patch4_points_dialog.h.
 #include "commands/patches/patch4_points_dialog.h"
 
-#include "ui/tools/point_tool.h"
+#include "ui/analysis_options_switches.h"
+#include "ui/tools/point_tool_array.h"
 
 using namespace patch4_points;
 
@@ -12,8 +13,6 @@ KAM_Patch4PointsDialogWnd::KAM_Patch4PointsDialogWnd(CWnd* parent)
         group->Set(this, KAM_ContextMenuItem::kRadioGroup, L"", false, 0, -1, true, false);
     }
 }
-
-KAM_Patch4PointsDialogWnd::~KAM_Patch4PointsDialogWnd() = default;
 
 void KAM_Patch4PointsDialogWnd::CreateControls(ETSLayoutPane& root) {
     (void)m_selectionGroup.Create(this, L"Selection");
@@ -43,8 +42,7 @@ void KAM_Patch4PointsDialogWnd::CreateControls(ETSLayoutPane& root) {
     (void)SetGroupFrame(selection, &m_selectionGroup);
     (void)AddItem(selection, &m_pointsButton);
     (void)AddItem(selection, &m_useProjectionBase);
-    ETSLayoutPane& options = all.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW_HORZ, 3);
-    (void)SetGroupFrame(options, &m_optionsGroup);
+    ETSLayoutPane& options = Framed(*this, all, m_optionsGroup, ETSLayoutOrientation::Horizontal);
     ETSLayoutPane& labels = options.AddPane(ETSLayoutOrientation::Vertical, ETS_NORESIZE, 3);
     (void)AddItem(labels, &m_degreeULabel);
     (void)AddItem(labels, &m_degreeVLabel);
@@ -52,8 +50,7 @@ void KAM_Patch4PointsDialogWnd::CreateControls(ETSLayoutPane& root) {
     ETSLayoutPane& edits = options.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW_HORZ, 3);
     (void)AddItem(edits, &m_degreeU, ETS_GROW_HORZ);
     (void)AddItem(edits, &m_degreeV, ETS_GROW_HORZ);
-    ETSLayoutPane& analysis = all.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW_HORZ, 3);
-    (void)SetGroupFrame(analysis, &m_analysisGroup);
+    ETSLayoutPane& analysis = Framed(*this, all, m_analysisGroup, ETSLayoutOrientation::Horizontal);
     (void)AddItem(analysis, &m_deviation);
     (void)AddItem(analysis, &m_deviationOptions);
 }
@@ -76,11 +73,7 @@ void KAM_Patch4PointsDialogWnd::Create3DTools() {
         }
         m_menu->EndSubMenu();
     }
-    const KAM_3DUIPointTool_ptr tool = KAM_3DUIPointTool_ptr::Adopt(new KAM_3DUIPointTool);
-    tool->SetContextMenu(KAM_AbstractContextMenu_ptr(m_menu));
-    m_tools = KAM_3DUIComponentArray_ptr::Adopt(new KAM_3DUIComponentArray(KAM_3DUIComponent_ptr(tool)));
-    m_tools->KAM_3DUIComponent::Activate();
-    Add3DComponent(m_tools.Get(), kToolArray);
+    m_tools = AddPointToolArray(*this, m_menu, kToolArray);
 }
 
 void KAM_Patch4PointsDialogWnd::Release3DTools() {
@@ -93,11 +86,7 @@ void KAM_Patch4PointsDialogWnd::Release3DTools() {
 }
 
 void KAM_Patch4PointsDialogWnd::OnCommandHook(int code, int id, NMHDR*) {
-    auto is = [id](CWnd& w) { return w.GetSafeHwnd() && w.GetDlgCtrlID() == id; };
-    if (code == BN_CLICKED && is(m_deviationOptions))
-        m_deviationDialog.ShowHide(true);
-    else if (is(m_deviation) && m_deviation.GetCheck() != BST_CHECKED)
-        m_deviationDialog.ShowHide(false);
+    (void)FollowAnalysisSwitches({{m_deviation, m_deviationOptions, m_deviationDialog}}, code, id);
 }
 
 void KAM_Patch4PointsDialogWnd::AfterAttach(const KAM_ControlBase_ptr& control) {

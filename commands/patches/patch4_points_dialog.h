@@ -33,7 +33,6 @@ class KAM_Patch4PointsDialogWnd : public KAM_Dialog,
                                   public KAM_DialogSingleton<KAM_Patch4PointsDialogWnd, KAM_DialogOwner::kNone> {
 public:
     explicit KAM_Patch4PointsDialogWnd(CWnd* parent);
-    ~KAM_Patch4PointsDialogWnd() override;
 
     void CreateControls(ETSLayoutPane& root) override;
     void Create3DTools() override;

@@ -4,6 +4,7 @@
 #include "commands/patches/projection_base_use.h"
 #include "core/event_classes.h"
 #include "framework/analysis/analysis_manager.h"
+#include "framework/commands/reaction_table.h"
 #include "framework/parameters/par_factory.h"
 #include "framework/parameters/parameter_values.h"
 #include "framework/parameters/selection_setup.h"
@@ -24,18 +25,15 @@ KAM_String ActivityKey(const char* instance) {
 
 KAM_PatchFromCurvesControl::KAM_PatchFromCurvesControl(int runId, const KAM_CmdOperatorBase_ptr& op,
                                                        const KAM_ParameterListUI_ptr& list)
-    : KAM_CmdControlBase(runId, op, list) {
+    : KAM_ProjectionBaseControl(runId, op, list) {
     m_patchOperator = op;
 }
-
-KAM_PatchFromCurvesControl::~KAM_PatchFromCurvesControl() = default;
 
 void KAM_PatchFromCurvesControl::CreateParameterUI() {
     KAM_ParFactory::CreateParametersUI(m_listUI, kControlParameters);
     m_curveShowButton = ValueUI(m_listUI, kCurvesShowButton);
     m_referenceShowButton = ValueUI(m_listUI, kReferenceShowButton);
-    m_useProjectionBase = ValueUI(m_listUI, kUseProjectionBase);
-    m_checkProjection = ValueUI(m_listUI, kCheckProjection);
+    BindProjectionBase(kUseProjectionBase, kSelectReference, kCheckProjection);
     m_selectButton = ValueUI(m_listUI, kSelectButton);
     m_curveSelection = Selection(m_listUI, kSelectEdges);
     if (m_curveSelection) {
@@ -45,7 +43,6 @@ void KAM_PatchFromCurvesControl::CreateParameterUI() {
         m_curveSelection->AddSubObjectFilter(kEdgeSubObjects);
         ShowAndBind(m_curveSelection, m_listUI, kSelectButton);
     }
-    m_referenceSelection = Selection(m_listUI, kSelectReference);
     ApplyRanges(m_listUI, kFitParameters);
     if (m_operator) m_operator->RegisterInputRecord(kSelectEdges, 0.0);
     EnableSettingsPersistence();
@@ -53,10 +50,7 @@ void KAM_PatchFromCurvesControl::CreateParameterUI() {
     // run's degrees, and a settings file may bring degrees the dialog never offers.
     for (const char* key : {kEdgeTolerance, kUseProjectionBase, kMinimumDegreeU, kMinimumDegreeV})
         (void)m_listUI->SetPersistent(key);
-    if (!m_subscribed) {
-        KAM_GlobalProjectionBase::Instance()->Subscribe(this, KAM_GlobalProjectionBaseEvent(), &OnProjectionBaseEvent);
-        m_subscribed = true;
-    }
+    SubscribeToProjectionBase(&OnProjectionBaseEvent);
 }
 
 void KAM_PatchFromCurvesControl::CreateAnalyses() {
@@ -88,44 +82,47 @@ void KAM_PatchFromCurvesControl::CreateAnalyses() {
     UpdateAnalysisUI();
 }
 
-bool KAM_PatchFromCurvesControl::ProjectionBaseInUse() const {
-    return ProjectionBaseHoldsObjects() && IsOn(m_useProjectionBase);
-}
-
-void KAM_PatchFromCurvesControl::ApplyProjectionBaseUse() {
-    const bool use = ProjectionBaseInUse();
-    FollowProjectionBase(m_referenceSelection, m_checkProjection, use);
-}
-
 bool KAM_PatchFromCurvesControl::HasResults() const {
     return m_operator && m_operator->GetOutputFeatures().GetCount() > 0;
 }
 
 void KAM_PatchFromCurvesControl::HandleParameterDependencies(const KAM_String& key, bool fromUI) {
     if (!fromUI) {
-        if (key == "UndoRedoDone") ApplyProjectionBaseUse();
+        if (key == "UndoRedoDone") FollowProjectionBaseUse();
         if (key == "TransactionDone" || key == "UndoRedoDone") {
             UpdateEnableStates();
             UpdateAnalysisUI();
         }
         return;
     }
-    if (key == kSelectButton) {
-        if (m_selectButton && m_selectButton->GetBoolValue() && GetSelector())
-            m_selectionRunning = StartSelection(m_curveSelection, false);
-    } else if (key == kSelectEdges) {
-        if (m_curveSelection && m_curveSelection->GetCount() > 3) (void)StopSelection(m_curveSelection);
-        UpdateEnableStates();
-        UpdateAnalysisUI();
-    } else if (key == kUseProjectionBase) {
-        ApplyProjectionBaseUse();
-        UpdateEnableStates();
-        UpdateAnalysisUI();
-    } else if (HandleAnalysisParameter(key)) {
+    // What follows an edit of the dialog, by key: the edit's own work, then the enable states and the
+    // analysis widgets; for another key they follow when an analysis needed it.
+    using C = KAM_PatchFromCurvesControl;
+    enum : unsigned { kRefresh = 1 };
+    static const KAM_KeyReaction<void (C::*)()> kReactions[] = {
+        {kSelectButton, &C::StartCurveSelection},
+        {kSelectEdges, &C::TakePickedCurves, kRefresh},
+        {kUseProjectionBase, &C::FollowProjectionBaseChoice, kRefresh},
+    };
+    const auto* row = RowOfKey(kReactions, key);
+    if (row) (this->*row->act)();
+    if (row ? (row->follows & kRefresh) != 0 : HandleAnalysisParameter(key)) {
         UpdateEnableStates();
         UpdateAnalysisUI();
     }
 }
+
+void KAM_PatchFromCurvesControl::StartCurveSelection() {
+    if (m_selectButton && m_selectButton->GetBoolValue() && GetSelector())
+        m_selectionRunning = StartSelection(m_curveSelection, false);
+}
+
+// The fourth curve ends the pick.
+void KAM_PatchFromCurvesControl::TakePickedCurves() {
+    if (m_curveSelection && m_curveSelection->GetCount() > 3) (void)StopSelection(m_curveSelection);
+}
+
+void KAM_PatchFromCurvesControl::FollowProjectionBaseChoice() { FollowProjectionBaseUse(); }
 
 bool KAM_PatchFromCurvesControl::HandleAnalysisParameter(const KAM_String& key) {
     bool handled = false;
@@ -156,34 +153,24 @@ void KAM_PatchFromCurvesControl::OnProjectionBaseEvent(KAM_EventSubscriber* self
 
 void KAM_PatchFromCurvesControl::HandleProjectionBaseEvent() {
     const KAM_ControlBase_ptr keep(this);
-    ApplyProjectionBaseUse();
+    FollowProjectionBaseUse();
     UpdateEnableStates();
 }
 
 void KAM_PatchFromCurvesControl::Refresh() {
-    ApplyProjectionBaseUse();
+    FollowProjectionBaseUse();
     UpdateEnableStates();
     if (GetSelector()) m_selectionRunning = StartSelection(m_curveSelection, false);
 }
 
-void KAM_PatchFromCurvesControl::UpdateEnableStates() {
-    SetEnabled(m_useProjectionBase, ProjectionBaseHoldsObjects());
-    const bool can = m_operator && m_operator->CanExecute(nullptr, 0);
-    SetButtonEnabled(kAttributeOkButton, can);
-    SetButtonEnabled(kAttributeApplyButton, can);
-}
+void KAM_PatchFromCurvesControl::UpdateEnableStates() { EnableSwitchAndButtons(true); }
 
 void KAM_PatchFromCurvesControl::Close() {
-    if (m_subscribed) {
-        KAM_GlobalProjectionBase::Instance()->Unsubscribe(this);
-        m_subscribed = false;
-    }
-    if (m_referenceSelection) m_referenceSelection->SetUseGlobalProjectionBase(false);
-    for (KAM_ValueParameterUI_ptr* p : {&m_selectButton, &m_useProjectionBase, &m_checkProjection, &m_curveShowButton,
-                                        &m_referenceShowButton, &m_curveActivity, &m_referenceActivity})
+    LeaveProjectionBase();
+    for (KAM_ValueParameterUI_ptr* p :
+         {&m_selectButton, &m_curveShowButton, &m_referenceShowButton, &m_curveActivity, &m_referenceActivity})
         p->Reset();
     m_curveSelection.Reset();
-    m_referenceSelection.Reset();
     KAM_ControlBase::Close();  // takes the run's analyses out of the manager and publishes the invalidation
     // A close that waits for a running pick comes again; the analyses go once it is done.
     if (m_state != kClosedAfterCancel && m_state != kClosedAfterOk) return;

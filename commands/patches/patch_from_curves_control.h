@@ -7,18 +7,18 @@
 
 #include "analysis/deviation/deviation_analysis_definition.h"
 #include "commands/patches/patch_from_curves_operator.h"
-#include "framework/commands/control_base.h"
+#include "commands/patches/projection_base_control.h"
 #include "framework/parameters/selection_parameter.h"
 
 inline constexpr const char* kPatchCurvesDeviationInstance = "CrvDev";
 inline constexpr const char* kPatchReferenceDeviationInstance = "RefDev";
 
-class KAM_PatchFromCurvesControl : public KAM_CmdControlBase {
-    KAM_DECLARE_KIND(KAM_PatchFromCurvesControl, "KAM_CmdControlBase", "KAM_ControlBase", "KAM_EventSubscriber")
+class KAM_PatchFromCurvesControl : public KAM_ProjectionBaseControl {
+    KAM_DECLARE_KIND(KAM_PatchFromCurvesControl, "KAM_ProjectionBaseControl", "KAM_CmdControlBase", "KAM_ControlBase",
+                     "KAM_EventSubscriber")
 
 public:
     KAM_PatchFromCurvesControl(int runId, const KAM_CmdOperatorBase_ptr& op, const KAM_ParameterListUI_ptr& list);
-    ~KAM_PatchFromCurvesControl() override;
 
     void Close() override;
     void CreateAnalyses() override;
@@ -35,24 +35,24 @@ public:
     // True when an analysis needed the key and was recalculated.
     virtual bool HandleAnalysisParameter(const KAM_String& key);
 
-    // The base is active, holds objects and "PatchCurvesUseProjectionBase" is on.
-    bool ProjectionBaseInUse() const;
-    // The reference selection follows the base (or leaves it) and "PatchCurvesCheckProjection" says so.
-    void ApplyProjectionBaseUse();
     const KAM_DeviationAnalysisDefinition_ptr& GetCurveDeviation() const { return m_curveDeviation; }
     const KAM_DeviationAnalysisDefinition_ptr& GetReferenceDeviation() const { return m_referenceDeviation; }
 
 private:
+    // The reactions to the dialog's edits.
+    void StartCurveSelection();
+    void TakePickedCurves();
+    void FollowProjectionBaseChoice();
+
     static void OnProjectionBaseEvent(KAM_EventSubscriber* self, KAM_Event* event, KAM_EventSubscriber_ptr&, int);
     void HandleProjectionBaseEvent();
     bool HasResults() const;
 
     KAM_PatchFromCurvesOperator_ptr m_patchOperator;
-    KAM_SelectionParameter_ptr m_curveSelection, m_referenceSelection;
-    KAM_ValueParameterUI_ptr m_selectButton, m_useProjectionBase, m_checkProjection, m_curveShowButton,
-        m_referenceShowButton, m_curveActivity, m_referenceActivity;
+    KAM_SelectionParameter_ptr m_curveSelection;
+    KAM_ValueParameterUI_ptr m_selectButton, m_curveShowButton, m_referenceShowButton, m_curveActivity,
+        m_referenceActivity;
     KAM_DeviationAnalysisDefinition_ptr m_curveDeviation, m_referenceDeviation;
-    bool m_subscribed = false;
     bool m_selectionRunning = false;
 };
 KAM_DECLARE_PTR(KAM_PatchFromCurvesControl);

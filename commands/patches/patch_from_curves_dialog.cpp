@@ -1,6 +1,8 @@
 // KAM_PatchFromCurvesDialogWnd: the "Surface from Curves" dialog; see patch_from_curves_dialog.h.
 #include "commands/patches/patch_from_curves_dialog.h"
 
+#include "ui/analysis_options_switches.h"
+
 #include <utility>
 
 using namespace patch_from_curves;
@@ -15,8 +17,6 @@ KAM_PatchFromCurvesDevFromRefAnalysisDialog::KAM_PatchFromCurvesDevFromRefAnalys
 
 KAM_PatchFromCurvesDialogWnd::KAM_PatchFromCurvesDialogWnd(CWnd* parent)
     : KAM_Dialog(parent, L"Surface from Curves", kOk | kCancel | kApply | kUndoRedo | kNoGap) {}
-
-KAM_PatchFromCurvesDialogWnd::~KAM_PatchFromCurvesDialogWnd() = default;
 
 void KAM_PatchFromCurvesDialogWnd::CreateControls(ETSLayoutPane& root) {
     (void)m_selectionGroup.Create(this, L"Selection");
@@ -60,8 +60,7 @@ void KAM_PatchFromCurvesDialogWnd::CreateControls(ETSLayoutPane& root) {
     (void)SetGroupFrame(selection, &m_selectionGroup);
     (void)AddItem(selection, &m_curvesButton);
     (void)AddItem(selection, &m_useProjectionBase);
-    ETSLayoutPane& options = all.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW_HORZ, 3);
-    (void)SetGroupFrame(options, &m_optionsGroup);
+    ETSLayoutPane& options = Framed(*this, all, m_optionsGroup, ETSLayoutOrientation::Vertical);
     const std::pair<KAM_Static*, KAM_SpinEdit*> rows[] = {
         {&m_toleranceLabel, &m_tolerance}, {&m_degreeULabel, &m_degreeU}, {&m_degreeVLabel, &m_degreeV}};
     for (const auto& [label, spin] : rows) {
@@ -69,8 +68,7 @@ void KAM_PatchFromCurvesDialogWnd::CreateControls(ETSLayoutPane& root) {
         (void)AddItem(row, label);
         (void)AddItem(row, spin);
     }
-    ETSLayoutPane& analysis = all.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW_HORZ, 3);
-    (void)SetGroupFrame(analysis, &m_analysisGroup);
+    ETSLayoutPane& analysis = Framed(*this, all, m_analysisGroup, ETSLayoutOrientation::Vertical);
     const std::pair<KAM_CheckBox*, KAM_Button*> switches[] = {{&m_curveDeviation, &m_curveOptions},
                                                               {&m_referenceDeviation, &m_referenceOptions}};
     for (const auto& [check, button] : switches) {
@@ -84,15 +82,9 @@ void KAM_PatchFromCurvesDialogWnd::CreateControls(ETSLayoutPane& root) {
 }
 
 void KAM_PatchFromCurvesDialogWnd::OnCommandHook(int code, int id, NMHDR*) {
-    auto is = [id](CWnd& w) { return w.GetSafeHwnd() && w.GetDlgCtrlID() == id; };
-    if (code == BN_CLICKED && is(m_curveOptions))
-        m_curveDialog.ShowHide(true);
-    else if (code == BN_CLICKED && is(m_referenceOptions))
-        m_referenceDialog.ShowHide(true);
-    else if (is(m_curveDeviation) && m_curveDeviation.GetCheck() != BST_CHECKED)
-        m_curveDialog.ShowHide(false);
-    else if (is(m_referenceDeviation) && m_referenceDeviation.GetCheck() != BST_CHECKED)
-        m_referenceDialog.ShowHide(false);
+    (void)FollowAnalysisSwitches({{m_curveDeviation, m_curveOptions, m_curveDialog},
+                                  {m_referenceDeviation, m_referenceOptions, m_referenceDialog}},
+                                 code, id);
 }
 
 void KAM_PatchFromCurvesDialogWnd::AfterAttach(const KAM_ControlBase_ptr& control) {

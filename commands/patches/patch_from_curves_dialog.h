@@ -48,7 +48,6 @@ class KAM_PatchFromCurvesDialogWnd : public KAM_Dialog,
                                      public KAM_DialogSingleton<KAM_PatchFromCurvesDialogWnd, KAM_DialogOwner::kNone> {
 public:
     explicit KAM_PatchFromCurvesDialogWnd(CWnd* parent);
-    ~KAM_PatchFromCurvesDialogWnd() override;
 
     void CreateControls(ETSLayoutPane& root) override;
     void OnCommandHook(int code, int id, NMHDR* record) override;

@@ -13,6 +13,7 @@
 #include "framework/commands/degeneracy_test.h"
 #include "framework/commands/wait_cursor.h"
 #include "framework/parameters/par_factory.h"
+#include "framework/parameters/parameter_below.h"
 #include "platform/opennurbs/on_curve.h"
 #include "platform/opennurbs/on_nurbs_surface.h"
 #include "platform/rhino/rhino_app.h"
@@ -124,8 +125,6 @@ bool KAM_PatchFromCurvesOpImpl::Execute() {
 KAM_PatchFromCurvesOperator::KAM_PatchFromCurvesOperator()
     : m_impl(KAM_PatchFromCurvesOpImpl_ptr::Adopt(new KAM_PatchFromCurvesOpImpl)) {}
 
-KAM_PatchFromCurvesOperator::~KAM_PatchFromCurvesOperator() = default;
-
 void KAM_PatchFromCurvesOperator::DefineParameters() {
     m_resultCheck.SetCommandName(L"Surface from Curves");
     m_parameterList = KAM_ParFactory::CreateRootParameterList(kListName, 1);
@@ -137,11 +136,7 @@ void KAM_PatchFromCurvesOperator::DefineParameters() {
 
 void KAM_PatchFromCurvesOperator::FetchParameters() {
     if (m_fetched || !m_parameterList) return;
-    auto find = [this](const char* key) {
-        KAM_ParameterBase_ptr p;
-        (void)m_parameterList->FindParameter(key, p, true);
-        return p;
-    };
+    const auto find = [this](const char* key) { return ParameterBelow(m_parameterList, key); };
     m_curves = find(kSelectEdges);
     m_reference = find(kSelectReference);
     m_tolerance = find(kEdgeTolerance);
@@ -164,9 +159,9 @@ int KAM_PatchFromCurvesOperator::Execute(int) {
     if (m_tolerance) impl.m_tolerance = m_tolerance->GetDoubleValue();
     if (m_degreeU) impl.m_minimumDegreeU = m_degreeU->GetIntValue();
     if (m_degreeV) impl.m_minimumDegreeV = m_degreeV->GetIntValue();
-    // A settings file edited by hand may hold what the dialog never offers.
+    // A settings file edited by hand may hold minimum degrees the dialog never offers: they make nothing.
     for (const int degree : {impl.m_minimumDegreeU, impl.m_minimumDegreeV})
-        if (degree < kSmallestDegree || degree > kLargestDegree) {
+        if (degree < kLowestDegree || degree > kHighestDegree) {
             RhinoApp().Print(L"Surface creation not successful. Please check your input geometry and tolerance.\n");
             return kStepNothingDone;
         }

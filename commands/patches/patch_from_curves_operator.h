@@ -38,12 +38,7 @@ class KAM_PatchFromCurvesOperator : public KAM_CmdOperatorBase {
     KAM_DECLARE_KIND(KAM_PatchFromCurvesOperator, "KAM_CmdOperatorBase", "KAM_EventSubscriber")
 
 public:
-    // The minimum degrees the dialog offers; others come only from edited settings and make nothing.
-    static constexpr int kSmallestDegree = patch_from_curves::kLowestDegree;
-    static constexpr int kLargestDegree = patch_from_curves::kHighestDegree;
-
     KAM_PatchFromCurvesOperator();
-    ~KAM_PatchFromCurvesOperator() override;
 
     void DefineParameters() override;
     // "PatchCurvesSelectEdges" holds more than one feature.

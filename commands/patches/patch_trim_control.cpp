@@ -1,7 +1,10 @@
 // KAM_PatchTrimControl: the Surface Split command's control; see patch_trim_control.h.
 #include "commands/patches/patch_trim_control.h"
 
+#include <tuple>
+
 #include "framework/analysis/analysis_manager.h"
+#include "framework/commands/reaction_table.h"
 #include "framework/parameters/par_factory.h"
 #include "framework/parameters/parameter_values.h"
 #include "framework/parameters/selection_setup.h"
@@ -13,8 +16,6 @@ KAM_PatchTrimControl::KAM_PatchTrimControl(int runId, const KAM_CmdOperatorBase_
     : KAM_CmdControlBase(runId, op, list) {
     if (auto* trim = dynamic_cast<KAM_PatchTrimOperator*>(op.Get())) m_trim = KAM_PatchTrimOperator_ptr(trim);
 }
-
-KAM_PatchTrimControl::~KAM_PatchTrimControl() = default;
 
 void KAM_PatchTrimControl::CreateParameterUI() {
     // OK computes again only after a change since the last Apply.
@@ -108,53 +109,77 @@ void KAM_PatchTrimControl::HandleParameterDependencies(const KAM_String& key, bo
         }
         return;
     }
-    // A selection turns its partner button on as it starts: only a press by the user starts it.
-    const KAM_SelectionParameter_ptr active = GetActiveSelectionParameter();
-    if (key == kSelectTrimObjectsButton) {
-        if (IsOn(m_trimObjectButton) && GetSelector() && active.Get() != m_trimObjectSelection.Get())
-            (void)StartSelection(m_trimObjectSelection, false);
-        m_needsApply = true;
-    } else if (key == kSelectTrimObject) {
-        if (GetSelector()) (void)StartSelection(m_surfaceSelection, false);
-        if (!m_pendingApply) {
-            m_pendingStepName = kStepName;
-            StoreParameterState();
+    // What follows an edit of the dialog, by key: the edit's own work, then the run marked changed (OK
+    // computes again), the enable states and the analyses' widgets, each at most once.
+    using C = KAM_PatchTrimControl;
+    enum : unsigned { kChangesRun = 1, kEnables = 2, kAnalysisUI = 4 };
+    static const KAM_KeyReaction<void (C::*)()> kReactions[] = {
+        {kSelectTrimObjectsButton, &C::StartTrimObjectSelection, kChangesRun},
+        {kSelectTrimObject, &C::TakeTrimObject, kEnables},
+        {kSelectSurfaceButton, &C::StartSurfaceSelection, kChangesRun},
+        {kSelectSurface, &C::TakeSurface, kEnables | kAnalysisUI},
+        {kEdgeTolerance, nullptr, kChangesRun},
+        {kDegree, nullptr, kChangesRun},
+        {kMaxEdgeDeviationKey, nullptr, kChangesRun},
+        {kBothSurfaces, nullptr, kChangesRun},
+        {kCurvesSwitch, &C::FollowCurveSwitch},
+        {kReferenceSwitch, &C::FollowSurfaceSwitch},
+    };
+    const auto* row = RowOfKey(kReactions, key);
+    if (!row) {
+        // An analysis' own setting: its switch follows its activity, and it computes again.
+        const std::tuple<KAM_DeviationAnalysisDefinition_ptr, KAM_ValueParameterUI_ptr, KAM_ValueParameterUI_ptr>
+            analyses[] = {{m_curveDeviation, m_curveSwitch, m_curveFlag},
+                          {m_surfaceDeviation, m_surfaceSwitch, m_surfaceFlag}};
+        for (const auto& [analysis, sw, flag] : analyses) {
+            if (!analysis || !analysis->NeedsRecalculation(key)) continue;
+            if (key == analysis->GetActivityFlagKey() && sw && flag) sw->SetBoolValue(flag->GetBoolValue(), false);
+            Toggle(analysis);
+            UpdateEnableStates();
+            UpdateAnalysisUI(key);
+            return;
         }
-        UpdateEnableStates();
-    } else if (key == kSelectSurfaceButton) {
-        if (IsOn(m_surfaceButton) && m_surfaceSelection && active.Get() != m_surfaceSelection.Get()) {
-            m_surfaceSelection->Clear(true);
-            (void)StartSelection(m_surfaceSelection, true);
-        }
-        m_needsApply = true;
-    } else if (key == kSelectSurface) {
-        KAM_Point3d pick(0, 0, 0);
-        if (!m_surfaceSelection || !m_surfaceSelection->GetPickPoint(pick)) pick = KAM_Point3d(0, 0, 0);
-        if (m_surfacePoint) m_surfacePoint->SetPointValue(pick, true);
-        Toggle(m_curveDeviation);
-        Toggle(m_surfaceDeviation);
-        UpdateEnableStates();
-        UpdateAnalysisUI(key);
-    } else if (key == kEdgeTolerance || key == kDegree || key == kMaxEdgeDeviationKey || key == kBothSurfaces) {
-        m_needsApply = true;
-    } else if (key == kCurvesSwitch) {
-        SyncCurveDeviation(true);
-    } else if (key == kReferenceSwitch) {
-        SyncSurfaceDeviation(true);
-    } else if (m_curveDeviation && m_curveDeviation->NeedsRecalculation(key)) {
-        if (key == m_curveDeviation->GetActivityFlagKey() && m_curveSwitch && m_curveFlag)
-            m_curveSwitch->SetBoolValue(m_curveFlag->GetBoolValue(), false);
-        Toggle(m_curveDeviation);
-        UpdateEnableStates();
-        UpdateAnalysisUI(key);
-    } else if (m_surfaceDeviation && m_surfaceDeviation->NeedsRecalculation(key)) {
-        if (key == m_surfaceDeviation->GetActivityFlagKey() && m_surfaceSwitch && m_surfaceFlag)
-            m_surfaceSwitch->SetBoolValue(m_surfaceFlag->GetBoolValue(), false);
-        Toggle(m_surfaceDeviation);
-        UpdateEnableStates();
-        UpdateAnalysisUI(key);
+        return;
+    }
+    if (row->act) (this->*row->act)();
+    if (row->follows & kChangesRun) m_needsApply = true;
+    if (row->follows & kEnables) UpdateEnableStates();
+    if (row->follows & kAnalysisUI) UpdateAnalysisUI(key);
+}
+
+// A selection turns its partner button on as it starts: only a press by the user starts it.
+void KAM_PatchTrimControl::StartTrimObjectSelection() {
+    if (IsOn(m_trimObjectButton) && GetSelector() && GetActiveSelectionParameter().Get() != m_trimObjectSelection.Get())
+        (void)StartSelection(m_trimObjectSelection, false);
+}
+
+void KAM_PatchTrimControl::TakeTrimObject() {
+    if (GetSelector()) (void)StartSelection(m_surfaceSelection, false);
+    if (!m_pendingApply) {
+        m_pendingStepName = kStepName;
+        StoreParameterState();
     }
 }
+
+void KAM_PatchTrimControl::StartSurfaceSelection() {
+    if (IsOn(m_surfaceButton) && m_surfaceSelection &&
+        GetActiveSelectionParameter().Get() != m_surfaceSelection.Get()) {
+        m_surfaceSelection->Clear(true);
+        (void)StartSelection(m_surfaceSelection, true);
+    }
+}
+
+void KAM_PatchTrimControl::TakeSurface() {
+    KAM_Point3d pick(0, 0, 0);
+    if (!m_surfaceSelection || !m_surfaceSelection->GetPickPoint(pick)) pick = KAM_Point3d(0, 0, 0);
+    if (m_surfacePoint) m_surfacePoint->SetPointValue(pick, true);
+    Toggle(m_curveDeviation);
+    Toggle(m_surfaceDeviation);
+}
+
+void KAM_PatchTrimControl::FollowCurveSwitch() { SyncCurveDeviation(true); }
+
+void KAM_PatchTrimControl::FollowSurfaceSwitch() { SyncSurfaceDeviation(true); }
 
 void KAM_PatchTrimControl::Refresh() {
     SyncSurfaceDeviation(true);

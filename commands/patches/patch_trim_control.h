@@ -16,7 +16,6 @@ public:
     static constexpr const char* kStepName = "SurfaceSplit";
 
     KAM_PatchTrimControl(int runId, const KAM_CmdOperatorBase_ptr& op, const KAM_ParameterListUI_ptr& list);
-    ~KAM_PatchTrimControl() override;
 
     void Close() override;
     void CreateAnalyses() override;
@@ -33,6 +32,14 @@ public:
     const KAM_DeviationAnalysisDefinition_ptr& GetSurfaceDeviation() const { return m_surfaceDeviation; }
 
 private:
+    // The reactions to the dialog's edits.
+    void StartTrimObjectSelection();
+    void TakeTrimObject();
+    void StartSurfaceSelection();
+    void TakeSurface();
+    void FollowCurveSwitch();
+    void FollowSurfaceSwitch();
+
     bool HasResults() const;
     void Sync(const KAM_DeviationAnalysisDefinition_ptr& analysis, const KAM_ValueParameterUI_ptr& flag,
               const KAM_ValueParameterUI_ptr& sw, bool wanted, bool fromSwitch);

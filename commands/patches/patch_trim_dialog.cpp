@@ -1,6 +1,8 @@
 // KAM_PatchTrimDialogWnd: the "Surface Split" dialog; see patch_trim_dialog.h.
 #include "commands/patches/patch_trim_dialog.h"
 
+#include "ui/analysis_options_switches.h"
+
 using namespace patch_trim;
 
 void CreatePatchTrimDevFromCrvDialog(KAM_PatchTrimDialogWnd& dialog) {
@@ -11,8 +13,6 @@ void CreatePatchTrimDevFromRefDialog(KAM_PatchTrimDialogWnd& dialog) {
 }
 
 KAM_PatchTrimDialogWnd::KAM_PatchTrimDialogWnd(CWnd* parent) : KAM_Dialog(parent, L"Surface Split", kFlags) {}
-
-KAM_PatchTrimDialogWnd::~KAM_PatchTrimDialogWnd() = default;
 
 void KAM_PatchTrimDialogWnd::CreateControls(ETSLayoutPane& root) {
     (void)m_selectionGroup.Create(this, L"Selection");
@@ -48,12 +48,10 @@ void KAM_PatchTrimDialogWnd::CreateControls(ETSLayoutPane& root) {
     AddComponent(&m_bothSurfaces, kBothSurfaces);
 
     ETSLayoutPane& all = root.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW, 3);
-    ETSLayoutPane& selection = all.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW_HORZ, 3);
-    (void)SetGroupFrame(selection, &m_selectionGroup);
+    ETSLayoutPane& selection = Framed(*this, all, m_selectionGroup, ETSLayoutOrientation::Horizontal);
     (void)AddItem(selection, &m_limitButton, ETS_GROW_HORZ);
     (void)AddItem(selection, &m_surfaceButton, ETS_GROW_HORZ);
-    ETSLayoutPane& options = all.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW_HORZ, 3);
-    (void)SetGroupFrame(options, &m_optionsGroup);
+    ETSLayoutPane& options = Framed(*this, all, m_optionsGroup, ETSLayoutOrientation::Vertical);
     ETSLayoutPane& deviationRow = options.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW_HORZ, 3);
     (void)AddItem(deviationRow, &m_deviationLabel);
     (void)deviationRow.AddGrowingGap();
@@ -62,8 +60,7 @@ void KAM_PatchTrimDialogWnd::CreateControls(ETSLayoutPane& root) {
     (void)AddItem(degreeRow, &m_degreeLabel);
     (void)degreeRow.AddGrowingGap();
     (void)AddItem(degreeRow, &m_degree);
-    ETSLayoutPane& analysis = all.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW_HORZ, 3);
-    (void)SetGroupFrame(analysis, &m_analysisGroup);
+    ETSLayoutPane& analysis = Framed(*this, all, m_analysisGroup, ETSLayoutOrientation::Vertical);
     ETSLayoutPane& curveRow = analysis.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW_HORZ, 3);
     (void)AddItem(curveRow, &m_curveCheck);
     (void)AddItem(curveRow, &m_curveOptionsButton, ETS_GROW_HORZ);
@@ -77,15 +74,9 @@ void KAM_PatchTrimDialogWnd::CreateControls(ETSLayoutPane& root) {
 }
 
 void KAM_PatchTrimDialogWnd::OnCommandHook(int code, int id, NMHDR*) {
-    auto is = [id](CWnd& w) { return w.GetSafeHwnd() && w.GetDlgCtrlID() == id; };
-    if (code == BN_CLICKED && is(m_curveOptionsButton))
-        m_curveOptions.ShowHide(true);
-    else if (code == BN_CLICKED && is(m_surfaceOptionsButton))
-        m_surfaceOptions.ShowHide(true);
-    else if (is(m_curveCheck) && m_curveCheck.GetCheck() != BST_CHECKED)
-        m_curveOptions.ShowHide(false);
-    else if (is(m_surfaceCheck) && m_surfaceCheck.GetCheck() != BST_CHECKED)
-        m_surfaceOptions.ShowHide(false);
+    (void)FollowAnalysisSwitches({{m_curveCheck, m_curveOptionsButton, m_curveOptions},
+                                  {m_surfaceCheck, m_surfaceOptionsButton, m_surfaceOptions}},
+                                 code, id);
 }
 
 void KAM_PatchTrimDialogWnd::AfterAttach(const KAM_ControlBase_ptr&) {

@@ -50,7 +50,6 @@ public:
     static constexpr int kFlags = kUndoRedo | kApply | kCancel | kOk | kNoGap;
 
     explicit KAM_PatchTrimDialogWnd(CWnd* parent);
-    ~KAM_PatchTrimDialogWnd() override;
 
     void CreateControls(ETSLayoutPane& root) override;
     void OnCommandHook(int code, int id, NMHDR* record) override;

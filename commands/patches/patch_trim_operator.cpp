@@ -6,13 +6,12 @@
 #include <utility>
 
 #include "framework/parameters/par_factory.h"
+#include "framework/parameters/parameter_below.h"
 #include "kernel/base/kernel_constants.h"
 
 using namespace patch_trim;
 
 KAM_PatchTrimOperator::KAM_PatchTrimOperator() : m_impl(KAM_PatchTrimOpImpl_ptr::Adopt(new KAM_PatchTrimOpImpl)) {}
-
-KAM_PatchTrimOperator::~KAM_PatchTrimOperator() = default;
 
 void KAM_PatchTrimOperator::DefineParameters() {
     m_resultCheck.SetCommandName(L"Surface Split");
@@ -24,11 +23,7 @@ void KAM_PatchTrimOperator::DefineParameters() {
 
 void KAM_PatchTrimOperator::FetchParameters() {
     if (m_fetched || !m_parameterList) return;
-    auto find = [this](const char* key) {
-        KAM_ParameterBase_ptr p;
-        (void)m_parameterList->FindParameter(key, p, true);
-        return p;
-    };
+    const auto find = [this](const char* key) { return ParameterBelow(m_parameterList, key); };
     m_surface = find(kSelectSurface);
     m_trimObject = find(kSelectTrimObject);
     m_calculatedTrimObject = find(kCalculatedTrimObject);
@@ -65,7 +60,7 @@ int KAM_PatchTrimOperator::Execute(int) {
         m_maxEdgeDeviation ? m_maxEdgeDeviation->GetDoubleValue() : RowOf(kParameters, kMaxEdgeDeviationKey).value;
     // A hand-edited settings file may hold a degree outside the dialog's range.
     const int degree = m_maxDegree ? m_maxDegree->GetIntValue() : RowOf(kParameters, kDegree).IntValue();
-    if (degree < kMinDegree || degree > kMaxDegree || !(impl.m_maxEdgeDeviation > 0.0)) return kStepNothingDone;
+    if (degree < kLowestDegree || degree > kHighestDegree || !(impl.m_maxEdgeDeviation > 0.0)) return kStepNothingDone;
     impl.m_maxDegree = degree;
     impl.m_allowExtrapolation = !m_allowExtrapolate || m_allowExtrapolate->GetBoolValue();
     if (!impl.Execute()) return kStepNothingDone;

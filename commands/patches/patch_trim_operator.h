@@ -12,15 +12,7 @@ class KAM_PatchTrimOperator : public KAM_CmdOperatorBase {
     KAM_DECLARE_KIND(KAM_PatchTrimOperator, "KAM_CmdOperatorBase", "KAM_EventSubscriber")
 
 public:
-    static constexpr double kMinEdgeTolerance = patch_trim::kLeastEdgeTolerance;
-    static constexpr double kMaxEdgeTolerance = patch_trim::kMostEdgeTolerance;
-    static constexpr double kMinEdgeDeviation = patch_trim::kLeastEdgeDeviation;
-    static constexpr double kMaxEdgeDeviation = patch_trim::kMostEdgeDeviation;
-    static constexpr int kMinDegree = patch_trim::kLowestDegree;
-    static constexpr int kMaxDegree = patch_trim::kHighestDegree;
-
     KAM_PatchTrimOperator();
-    ~KAM_PatchTrimOperator() override;
 
     void DefineParameters() override;
     // Both the surface and the limiting object are selected.

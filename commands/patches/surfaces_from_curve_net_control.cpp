@@ -5,6 +5,7 @@
 #include "commands/patches/projection_base_use.h"
 #include "core/event_classes.h"
 #include "framework/analysis/analysis_manager.h"
+#include "framework/commands/reaction_table.h"
 #include "framework/parameters/activity_flag_keys.h"
 #include "framework/parameters/par_factory.h"
 #include "framework/parameters/parameter_values.h"
@@ -12,20 +13,12 @@
 
 using namespace surfaces_from_curve_net;
 
-KAM_SurfacesFromCurveNetControl::KAM_SurfacesFromCurveNetControl(int runId, const KAM_CmdOperatorBase_ptr& op,
-                                                                 const KAM_ParameterListUI_ptr& list)
-    : KAM_CmdControlBase(runId, op, list) {}
-
-KAM_SurfacesFromCurveNetControl::~KAM_SurfacesFromCurveNetControl() = default;
-
 void KAM_SurfacesFromCurveNetControl::CreateParameterUI() {
     KAM_ParFactory::CreateParametersUI(m_listUI, kControlParameters);
     m_selectButton = ValueUI(m_listUI, kSelectCurvesButton);
     m_showButton = ValueUI(m_listUI, kDeviationShowButton);
     m_deviationSwitch = ValueUI(m_listUI, kDeviationActiveSwitch);
-    m_projectOnReference = ValueUI(m_listUI, kProjectOnReference);
-    m_useProjectionBase = ValueUI(m_listUI, kUseProjectionBase);
-    m_referenceSelection = Selection(m_listUI, kSelectedReference);
+    BindProjectionBase(kUseProjectionBase, kSelectedReference, kProjectOnReference);
     m_curveSelection = Selection(m_listUI, kSelectCurves);
     (void)AskFor(m_curveSelection, {L"Select curves", {KAM_ObjectType::kCurve}, 3, 0});
     ShowAndBind(m_curveSelection, m_listUI, kSelectCurvesButton);
@@ -34,10 +27,7 @@ void KAM_SurfacesFromCurveNetControl::CreateParameterUI() {
     // The list's persistent values come back in the next run as well.
     for (const char* key : {kUseProjectionBase, kDeviationActiveSwitch, kMaximalHoleSize, kCoincidenceTolerance})
         (void)m_listUI->SetPersistent(key);
-    if (!m_subscribed) {
-        KAM_GlobalProjectionBase::Instance()->Subscribe(this, KAM_GlobalProjectionBaseEvent(), &OnProjectionBaseEvent);
-        m_subscribed = true;
-    }
+    SubscribeToProjectionBase(&OnProjectionBaseEvent);
     // Apply is offered, and OK computes, only after a change.
     m_applyOnDemand = true;
     m_needsApply = false;
@@ -59,15 +49,6 @@ void KAM_SurfacesFromCurveNetControl::CreateAnalyses() {
     UpdateAnalysisUI();
 }
 
-bool KAM_SurfacesFromCurveNetControl::ProjectionBaseInUse() const {
-    return ProjectionBaseHoldsObjects() && IsOn(m_useProjectionBase);
-}
-
-void KAM_SurfacesFromCurveNetControl::SyncProjectionBaseUse() {
-    const bool use = ProjectionBaseInUse();
-    FollowProjectionBase(m_referenceSelection, m_projectOnReference, use);
-}
-
 void KAM_SurfacesFromCurveNetControl::HandleParameterDependencies(const KAM_String& key, bool fromUI) {
     if (!fromUI) {
         if (key == "TransactionDone") {
@@ -78,33 +59,46 @@ void KAM_SurfacesFromCurveNetControl::HandleParameterDependencies(const KAM_Stri
             UpdateEnableStates();
             UpdateAnalysisUI();
         } else if (key == "UndoRedoDone") {
-            SyncProjectionBaseUse();
+            FollowProjectionBaseUse();
             UpdateEnableStates();
             UpdateAnalysisUI();
         }
         return;
     }
-    if (key == kSelectCurvesButton) {
-        if (IsOn(m_selectButton) && GetSelector()) (void)StartSelection(m_curveSelection, false);
-    } else if (key == kSelectCurves) {
-        m_needsApply = true;
-        UpdateEnableStates();
-        UpdateAnalysisUI();
-    } else if (key == kUseProjectionBase) {
-        SyncProjectionBaseUse();
-        UpdateDeviationActivity(true);
-        if (CanRun()) m_needsApply = true;
-        UpdateEnableStates();
-        UpdateAnalysisUI();
-    } else if (key == kMaximalHoleSize || key == kCoincidenceTolerance) {
-        m_needsApply = true;
-        UpdateEnableStates();
-    } else if (key == kDeviationActiveSwitch) {
-        UpdateDeviationActivity(true);
-    } else {
+    // What follows an edit of the dialog, by key: the edit's own work, then the run marked changed
+    // (Apply is offered, OK computes), the enable states and the analysis widgets, each at most once.
+    using C = KAM_SurfacesFromCurveNetControl;
+    enum : unsigned { kChangesRun = 1, kEnables = 2, kAnalysisUI = 4 };
+    static const KAM_KeyReaction<void (C::*)()> kReactions[] = {
+        {kSelectCurvesButton, &C::StartCurveSelection},
+        {kSelectCurves, nullptr, kChangesRun | kEnables | kAnalysisUI},
+        {kUseProjectionBase, &C::TakeProjectionBaseUse, kEnables | kAnalysisUI},
+        {kMaximalHoleSize, nullptr, kChangesRun | kEnables},
+        {kCoincidenceTolerance, nullptr, kChangesRun | kEnables},
+        {kDeviationActiveSwitch, &C::FollowDeviationSwitch},
+    };
+    const auto* row = RowOfKey(kReactions, key);
+    if (!row) {
         HandleAnalysisParameter(key);
+        return;
     }
+    if (row->act) (this->*row->act)();
+    if (row->follows & kChangesRun) m_needsApply = true;
+    if (row->follows & kEnables) UpdateEnableStates();
+    if (row->follows & kAnalysisUI) UpdateAnalysisUI();
 }
+
+void KAM_SurfacesFromCurveNetControl::StartCurveSelection() {
+    if (IsOn(m_selectButton) && GetSelector()) (void)StartSelection(m_curveSelection, false);
+}
+
+void KAM_SurfacesFromCurveNetControl::TakeProjectionBaseUse() {
+    FollowProjectionBaseUse();
+    UpdateDeviationActivity(true);
+    if (CanRun()) m_needsApply = true;
+}
+
+void KAM_SurfacesFromCurveNetControl::FollowDeviationSwitch() { UpdateDeviationActivity(true); }
 
 void KAM_SurfacesFromCurveNetControl::HandleAnalysisParameter(const KAM_String& key) {
     if (!m_deviation || !m_operator || !m_deviation->NeedsRecalculation(key)) return;
@@ -119,14 +113,7 @@ void KAM_SurfacesFromCurveNetControl::UpdateDeviationActivity(bool fromSwitch) {
         if (m_deviationSwitch && m_activityFlag) m_deviationSwitch->SetBoolValue(m_activityFlag->GetBoolValue(), true);
         return;
     }
-    const bool wanted = IsOn(m_deviationSwitch) && ProjectionBaseInUse() && m_referenceSelection &&
-                        m_referenceSelection->GetCount() > 0;
-    if (!m_activityFlag || m_activityFlag->GetBoolValue() == wanted) return;
-    m_activityFlag->SetBoolValue(wanted, true);
-    if (m_deviation) {
-        m_deviation->SetActive(wanted);
-        if (m_operator) m_operator->ToggleAnalysis(m_runId, m_deviation->GetSerialNumber());
-    }
+    SwitchReferenceDeviation(m_deviation, m_deviationSwitch, m_activityFlag);
 }
 
 void KAM_SurfacesFromCurveNetControl::UpdateAnalysisUI() {
@@ -143,15 +130,8 @@ void KAM_SurfacesFromCurveNetControl::OnProjectionBaseEvent(KAM_EventSubscriber*
 
 void KAM_SurfacesFromCurveNetControl::HandleProjectionBaseEvent() {
     KAM_ControlBase_ptr keep(this);
-    SyncProjectionBaseUse();
-    if (ProjectionBaseInUse() && CanRun()) {
-        KAM_ApplyEvent apply;
-        apply.m_mode = 0;
-        apply.m_stepName = "";
-        apply.m_execute = true;
-        Publish(apply);
-        (void)UpdateDisplayObjects(true);
-    }
+    FollowProjectionBaseUse();
+    if (ProjectionBaseInUse() && CanRun()) PublishApply();
     UpdateDeviationActivity(true);
     UpdateEnableStates();
     // The analysis switches follow the base's use as they do after an undo.
@@ -160,29 +140,18 @@ void KAM_SurfacesFromCurveNetControl::HandleProjectionBaseEvent() {
 
 void KAM_SurfacesFromCurveNetControl::Refresh() {
     UpdateEnableStates();
-    SyncProjectionBaseUse();
+    FollowProjectionBaseUse();
     UpdateDeviationActivity(true);
     if (GetSelector()) (void)StartSelection(m_curveSelection, false);
 }
 
-void KAM_SurfacesFromCurveNetControl::UpdateEnableStates() {
-    const bool can = CanRun();
-    SetEnabled(m_useProjectionBase, ProjectionBaseHoldsObjects());
-    SetButtonEnabled(kAttributeOkButton, can);
-    SetButtonEnabled(kAttributeApplyButton, can && m_needsApply);
-}
+void KAM_SurfacesFromCurveNetControl::UpdateEnableStates() { EnableSwitchAndButtons(m_needsApply); }
 
 void KAM_SurfacesFromCurveNetControl::Close() {
-    if (m_subscribed) {
-        KAM_GlobalProjectionBase::Instance()->Unsubscribe(this);
-        m_subscribed = false;
-    }
-    if (m_referenceSelection) m_referenceSelection->SetUseGlobalProjectionBase(false);
-    for (KAM_ValueParameterUI_ptr* p : {&m_selectButton, &m_useProjectionBase, &m_projectOnReference, &m_showButton,
-                                        &m_deviationSwitch, &m_activityFlag})
+    LeaveProjectionBase();
+    for (KAM_ValueParameterUI_ptr* p : {&m_selectButton, &m_showButton, &m_deviationSwitch, &m_activityFlag})
         p->Reset();
     m_curveSelection.Reset();
-    m_referenceSelection.Reset();
     KAM_ControlBase::Close();  // takes the run's analyses out of the manager
     if (m_state == kClosedAfterCancel || m_state == kClosedAfterOk) m_deviation.Reset();
 }

@@ -6,15 +6,15 @@
 
 #include "analysis/shaded/shaded_deviation_definition.h"
 #include "commands/patches/surfaces_from_curve_net_operator.h"
-#include "framework/commands/control_base.h"
+#include "commands/patches/projection_base_control.h"
 #include "framework/parameters/selection_parameter.h"
 
-class KAM_SurfacesFromCurveNetControl : public KAM_CmdControlBase {
-    KAM_DECLARE_KIND(KAM_SurfacesFromCurveNetControl, "KAM_CmdControlBase", "KAM_ControlBase", "KAM_EventSubscriber")
+class KAM_SurfacesFromCurveNetControl : public KAM_ProjectionBaseControl {
+    KAM_DECLARE_KIND(KAM_SurfacesFromCurveNetControl, "KAM_ProjectionBaseControl", "KAM_CmdControlBase",
+                     "KAM_ControlBase", "KAM_EventSubscriber")
 
 public:
-    KAM_SurfacesFromCurveNetControl(int runId, const KAM_CmdOperatorBase_ptr& op, const KAM_ParameterListUI_ptr& list);
-    ~KAM_SurfacesFromCurveNetControl() override;
+    using KAM_ProjectionBaseControl::KAM_ProjectionBaseControl;
 
     void Close() override;
     void CreateAnalyses() override;
@@ -28,22 +28,19 @@ public:
     virtual void UpdateDeviationActivity(bool fromSwitch);
     virtual void HandleAnalysisParameter(const KAM_String& key);
 
-    // The base is active, holds objects and "SCN_UseProjectionBase" is on.
-    bool ProjectionBaseInUse() const;
-    // The reference selection follows the base (or leaves it) and "ProjectOnReference" says so.
-    void SyncProjectionBaseUse();
     const KAM_ShadedDistanceAnalysisDefinition_ptr& GetDeviationAnalysis() const { return m_deviation; }
 
 private:
+    // The reactions to the dialog's edits.
+    void StartCurveSelection();
+    void TakeProjectionBaseUse();
+    void FollowDeviationSwitch();
+
     static void OnProjectionBaseEvent(KAM_EventSubscriber* self, KAM_Event* event, KAM_EventSubscriber_ptr&, int);
     void HandleProjectionBaseEvent();
-    bool IsOn(const KAM_ValueParameterUI_ptr& p) const { return p && p->GetBoolValue(); }
-    bool CanRun() const { return m_operator && m_operator->CanExecute(nullptr, 0); }
 
-    KAM_SelectionParameter_ptr m_curveSelection, m_referenceSelection;
-    KAM_ValueParameterUI_ptr m_selectButton, m_useProjectionBase, m_projectOnReference, m_showButton, m_deviationSwitch,
-        m_activityFlag;
+    KAM_SelectionParameter_ptr m_curveSelection;
+    KAM_ValueParameterUI_ptr m_selectButton, m_showButton, m_deviationSwitch, m_activityFlag;
     KAM_ShadedDistanceAnalysisDefinition_ptr m_deviation;
-    bool m_subscribed = false;
 };
 KAM_DECLARE_PTR(KAM_SurfacesFromCurveNetControl);

@@ -1,6 +1,8 @@
 // KAM_SurfacesFromCurveNetDialogWnd: the "Surfaces From Curve Net" dialog; see surfaces_from_curve_net_dialog.h.
 #include "commands/patches/surfaces_from_curve_net_dialog.h"
 
+#include "ui/analysis_options_switches.h"
+
 using namespace surfaces_from_curve_net;
 
 KAM_SurfacesFromCurveNetDeviationAnalysisDialog::KAM_SurfacesFromCurveNetDeviationAnalysisDialog(CWnd* parent)
@@ -13,8 +15,6 @@ void KAM_SurfacesFromCurveNetDeviationAnalysisDialog::CreateControls(ETSLayoutPa
 KAM_SurfacesFromCurveNetDialogWnd::KAM_SurfacesFromCurveNetDialogWnd(CWnd* parent)
     : KAM_Dialog(parent, L"Surfaces From Curve Net", kOk | kCancel | kApply | kUndoRedo | kNoGap),
       m_deviationDialog(nullptr) {}
-
-KAM_SurfacesFromCurveNetDialogWnd::~KAM_SurfacesFromCurveNetDialogWnd() = default;
 
 void KAM_SurfacesFromCurveNetDialogWnd::CreateControls(ETSLayoutPane& root) {
     (void)m_selectionGroup.Create(this, L"Selection");
@@ -45,16 +45,13 @@ void KAM_SurfacesFromCurveNetDialogWnd::CreateControls(ETSLayoutPane& root) {
     (void)SetGroupFrame(selection, &m_selectionGroup);
     (void)AddItem(selection, &m_curvesButton);
     (void)AddItem(selection, &m_useProjectionBase);
-    ETSLayoutPane& options = all.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW_HORZ, 3);
-    (void)SetGroupFrame(options, &m_optionsGroup);
+    ETSLayoutPane& options = Framed(*this, all, m_optionsGroup, ETSLayoutOrientation::Horizontal);
     (void)AddItem(options, &m_sizeLabel);
     (void)AddItem(options, &m_size);
-    ETSLayoutPane& analysis = all.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW_HORZ, 3);
-    (void)SetGroupFrame(analysis, &m_analysisGroup);
+    ETSLayoutPane& analysis = Framed(*this, all, m_analysisGroup, ETSLayoutOrientation::Horizontal);
     (void)AddItem(analysis, &m_deviation);
     (void)AddItem(analysis, &m_deviationOptions);
-    ETSLayoutPane& statistics = all.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW_HORZ, 3);
-    (void)SetGroupFrame(statistics, &m_statisticsGroup);
+    ETSLayoutPane& statistics = Framed(*this, all, m_statisticsGroup, ETSLayoutOrientation::Horizontal);
     (void)AddItem(statistics, &m_countLabel);
     (void)AddItem(statistics, &m_count, ETS_NORESIZE, CSize(30, 0));
 }
@@ -64,11 +61,7 @@ void KAM_SurfacesFromCurveNetDialogWnd::CreateCurveNetDeviationDialog() {
 }
 
 void KAM_SurfacesFromCurveNetDialogWnd::OnCommandHook(int code, int id, NMHDR*) {
-    auto is = [id](CWnd& w) { return w.GetSafeHwnd() && w.GetDlgCtrlID() == id; };
-    if (code == BN_CLICKED && is(m_deviationOptions))
-        m_deviationDialog.ShowHide(true);
-    else if (is(m_deviation) && m_deviation.GetCheck() != BST_CHECKED)
-        m_deviationDialog.ShowHide(false);
+    (void)FollowAnalysisSwitches({{m_deviation, m_deviationOptions, m_deviationDialog}}, code, id);
 }
 
 void KAM_SurfacesFromCurveNetDialogWnd::AfterAttach(const KAM_ControlBase_ptr& control) {

@@ -28,7 +28,6 @@ class KAM_SurfacesFromCurveNetDialogWnd
       public KAM_DialogSingleton<KAM_SurfacesFromCurveNetDialogWnd, KAM_DialogOwner::kNone> {
 public:
     explicit KAM_SurfacesFromCurveNetDialogWnd(CWnd* parent);
-    ~KAM_SurfacesFromCurveNetDialogWnd() override;
 
     void CreateControls(ETSLayoutPane& root) override;
     void OnCommandHook(int code, int id, NMHDR* record) override;

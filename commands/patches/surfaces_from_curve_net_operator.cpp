@@ -8,6 +8,7 @@
 #include "document/wrappers/rhino_surface_object.h"
 #include "framework/commands/wait_cursor.h"
 #include "framework/parameters/par_factory.h"
+#include "framework/parameters/parameter_below.h"
 #include "kernel/creators/multi_blend_creator.h"
 #include "kernel/nurbs/nurbs_curve3d.h"
 #include "kernel/strips/curve_strip.h"
@@ -49,10 +50,6 @@ bool AllHoleCurvesLinear(const KAM_CurveNetworkHole& hole) {
     return true;
 }
 
-KAM_SurfacesFromCurveNetOperator::KAM_SurfacesFromCurveNetOperator() = default;
-
-KAM_SurfacesFromCurveNetOperator::~KAM_SurfacesFromCurveNetOperator() = default;
-
 void KAM_SurfacesFromCurveNetOperator::DefineParameters() {
     m_resultCheck.SetCommandName(L"Surfaces From Curve Net");
     m_parameterList = KAM_ParFactory::CreateRootParameterList(kListName, 1);
@@ -62,11 +59,7 @@ void KAM_SurfacesFromCurveNetOperator::DefineParameters() {
 
 void KAM_SurfacesFromCurveNetOperator::FetchParameters() {
     if (m_fetched || !m_parameterList) return;
-    auto find = [this](const char* key) {
-        KAM_ParameterBase_ptr p;
-        (void)m_parameterList->FindParameter(key, p, true);
-        return p;
-    };
+    const auto find = [this](const char* key) { return ParameterBelow(m_parameterList, key); };
     m_curves = find(kSelectCurves);
     m_reference = find(kSelectedReference);
     m_projectOnReference = find(kProjectOnReference);

@@ -16,9 +16,6 @@ class KAM_SurfacesFromCurveNetOperator : public KAM_CmdOperatorBase {
     KAM_DECLARE_KIND(KAM_SurfacesFromCurveNetOperator, "KAM_CmdOperatorBase", "KAM_EventSubscriber")
 
 public:
-    KAM_SurfacesFromCurveNetOperator();
-    ~KAM_SurfacesFromCurveNetOperator() override;
-
     void DefineParameters() override;
     // "SelectCurves" holds at least one object.
     bool CanExecute(const char* stepName, int mode) override;

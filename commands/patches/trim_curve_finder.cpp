@@ -52,14 +52,18 @@ bool KAM_TrimCurveFinder::TestCurve(bool replaceMiss) {
     return false;
 }
 
+int KAM_TrimCurveFinder::ComputeAfresh() {
+    ClearMiss();
+    Compute();
+    return found ? 0 : -1;
+}
+
 int KAM_TrimCurveFinder::SetCurveLimit(const ON_Surface* targetSurface, const ON_Curve* limit) {
     if (targetSurface && targetSurface->IsValid()) target.reset(targetSurface->DuplicateSurface());
     if (limit && limit->IsValid()) curve.reset(limit->DuplicateCurve());
     limitSurface.reset();
     if (!target || !curve) return -1;
-    ClearMiss();
-    Compute();
-    return found ? 0 : -1;
+    return ComputeAfresh();
 }
 
 int KAM_TrimCurveFinder::SetSurfaceLimit(const ON_Surface* targetSurface, const ON_Surface* limit) {
@@ -67,9 +71,7 @@ int KAM_TrimCurveFinder::SetSurfaceLimit(const ON_Surface* targetSurface, const 
     if (limit && limit->IsValid()) limitSurface.reset(limit->DuplicateSurface());
     curve.reset();
     if (!target || !limitSurface) return -1;
-    ClearMiss();
-    Compute();
-    return found ? 0 : -1;
+    return ComputeAfresh();
 }
 
 bool KAM_TrimCurveFinder::ExtendCurve() {

@@ -41,6 +41,8 @@ struct KAM_TrimCurveFinder {
 
 private:
     void ClearMiss();
+    // The miss cleared and the curve computed; 0 when found, -1 otherwise.
+    int ComputeAfresh();
     void RecordMiss(double distance, const ON_3dPoint& onEdge, const ON_3dPoint& onCurve, bool replace);
     // The crossing test of the held curve; true when found.
     bool TestCurve(bool replaceMiss);
