@@ -9,6 +9,7 @@
 #include "framework/parameters/parameter_ui.h"
 #include "framework/parameters/parameter_values.h"
 #include "framework/parameters/selection_setup.h"
+#include "framework/parameters/tool_attribute_bits.h"
 
 using namespace curve_matching;
 
@@ -98,9 +99,10 @@ void KAM_CurveMatchingControl::CreateParameterUI() {
         if (m_tool->GetDirection()) m_tool->GetDirection()->SetVectorValue(KAM_Point3d(0, 0, 1), true);
         m_tool->SetLength(50.0);
         const KAM_ValueParameter_ptr& attributes = m_tool->GetAttributes();
-        SetBit(attributes, 0x1000 | 0x4 | 0x100, false);
-        SetBit(attributes, 0x8 | 0x20, true);
-        SetBit(m_tool->GetUiTool()->GetAttributes(), kToolVisible, false);
+        SetBit(attributes,
+               tool_bits::kVectorLengthShown | tool_bits::kVectorInRotationPlane | tool_bits::kVectorSnapAngle, false);
+        SetBit(attributes, tool_bits::kVectorBaseFixed | tool_bits::kVectorDirectionFixed, true);
+        SetBit(m_tool->GetUiTool()->GetAttributes(), tool_bits::kShown, false);
         m_tool->GetUiTool()->SetToolFlag2(false);
     }
     if (m_operator && m_impl) m_operator->RegisterInputRecord(kSelectedReference, m_impl->GetDocumentSettings());
@@ -326,10 +328,10 @@ void KAM_CurveMatchingControl::HandleToolEvent() {
     KAM_CurveMatchingOperator* op = Operator();
     if (!m_tool || !op) return;
     const int event = m_tool->TakeEvent();
-    if (event == kEventClick) {
+    if (event == tool_bits::kEventVectorClicked) {
         if (m_invertFlag) m_invertFlag->SetBoolValue(!m_invertFlag->GetBoolValue(), true);
         ApplyStep(KAM_TransactionApply);
-    } else if (event == kEventBaseDragged) {
+    } else if (event == tool_bits::kEventMoved) {
         KAM_Point3d origin(0, 0, 0);
         if (m_tool->GetOrigin()) m_tool->GetOrigin()->GetPointValue(origin);
         if (m_endPosition) m_endPosition->SetPointValue(origin, true);
@@ -339,7 +341,7 @@ void KAM_CurveMatchingControl::HandleToolEvent() {
         }
         const int forced = GetForcedTransactionMode();
         ApplyStep(forced == KAM_TransactionDynamicEnd ? KAM_TransactionDynamicEnd : KAM_TransactionDynamicStep);
-    } else if (event == kEventTipDragged) {
+    } else if (event == tool_bits::kEventVectorTipMoved) {
         KAM_Point3d direction(0, 0, 0);
         if (m_tool->GetDirection()) m_tool->GetDirection()->GetPointValue(direction);
         if (m_endTangent) m_endTangent->SetVectorValue(direction, true);
@@ -372,8 +374,8 @@ void KAM_CurveMatchingControl::UpdateEnableStates() {
     SetEnabledIfChanged(m_invertFlag, invert);
     SetEnabledIfChanged(m_trimReference, m && !v);
     if (m_tool) {
-        SetBit(m_tool->GetAttributes(), kToolInvertDisabled, !invert);
-        SetBit(m_tool->GetAttributes(), kToolFixedDirection, g == KAM_FeatureObj::kFeaturePoint || v);
+        SetBit(m_tool->GetAttributes(), tool_bits::kVectorClickHidden, !invert);
+        SetBit(m_tool->GetAttributes(), tool_bits::kVectorBaseFixed, g == KAM_FeatureObj::kFeaturePoint || v);
         m_tool->GetUiTool()->SetToolFlagsBit16(!(g == KAM_FeatureObj::kFeaturePoint || v));
     }
     const bool output = HasOutput();
@@ -402,14 +404,14 @@ void KAM_CurveMatchingControl::UpdateEndToolLabel() {
     KAM_WString label;
     MakeEndToolLabel(label);
     if (m_tool->GetTextParameter()) m_tool->GetTextParameter()->SetWStringValue(label.c_str(), true);
-    SetBit(m_tool->GetAttributes(), kToolLabelShown, true);
+    SetBit(m_tool->GetAttributes(), tool_bits::kVectorTextShown, true);
 }
 
 void KAM_CurveMatchingControl::SyncEndTool() {
     if (!m_tool) return;
     UpdateEndToolLabel();
     const bool e = Operator() && Operator()->CanExecute(kStepName, 0);
-    SetBit(m_tool->GetUiTool()->GetAttributes(), kToolVisible, e);
+    SetBit(m_tool->GetUiTool()->GetAttributes(), tool_bits::kShown, e);
     m_tool->GetUiTool()->SetToolFlag2(e);
     if (m_tool->GetOrigin()) m_tool->GetOrigin()->SetPointValue(PointOf(m_endPosition), false);
     if (m_tool->GetDirection()) m_tool->GetDirection()->SetVectorValue(PointOf(m_endTangent), true);
@@ -447,7 +449,7 @@ void KAM_CurveMatchingControl::UpdateReferenceAndEndTool(bool sync) {
             reference->SetModified(false);
         }
         if (reference && reference->IsModified())
-            SetBit(m_tool->GetUiTool()->GetAttributes(), KAM_UiToolParameterAccess::kReferenceGeometryChanged, true);
+            SetBit(m_tool->GetUiTool()->GetAttributes(), tool_bits::kReferenceChanged, true);
         if (m_tool->GetOrigin()) m_tool->GetOrigin()->SetPointValue(position, false);
         if (m_tool->GetDirection()) m_tool->GetDirection()->SetVectorValue(vector, true);
     }

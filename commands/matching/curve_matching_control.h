@@ -16,16 +16,6 @@ class KAM_CurveMatchingControl : public KAM_CmdControlBase {
     KAM_DECLARE_KIND(KAM_CurveMatchingControl, "KAM_CmdControlBase", "KAM_ControlBase", "KAM_EventSubscriber")
 
 public:
-    // Vector tool bits the control sets.
-    static constexpr int kToolInvertDisabled = 0x40;
-    static constexpr int kToolFixedDirection = 0x8;
-    static constexpr int kToolLabelShown = 0x4000;
-    static constexpr int kToolVisible = 0x1;
-    // Vector tool events.
-    static constexpr int kEventClick = static_cast<int>(0xb0000000u);
-    static constexpr int kEventBaseDragged = 0x10000000;
-    static constexpr int kEventTipDragged = 0x30000000;
-
     KAM_CurveMatchingControl(int runId, const KAM_CmdOperatorBase_ptr& op, const KAM_ParameterListUI_ptr& list);
     ~KAM_CurveMatchingControl() override;
 

@@ -11,12 +11,14 @@
 #include "framework/parameters/parameter_table.h"
 #include "framework/parameters/parameter_values.h"
 #include "framework/parameters/selection_setup.h"
+#include "framework/parameters/tool_attribute_bits.h"
 #include "kernel/base/kernel_constants.h"
 
 using namespace surface_align;
 
 namespace {
 
+constexpr int kShownAndEnabled = tool_bits::kShown | tool_bits::kEnabled;
 constexpr double kChainAngleCap = kFiveDegrees;
 
 const char* const (&kSuffixes)[4] = kEdgeInstance;
@@ -49,7 +51,7 @@ bool KAM_SurfaceAlignControl::SurfaceSelected() const { return m_surface && m_su
 
 bool KAM_SurfaceAlignControl::ToolIsActive(const KAM_UiPointToolParameterAccess_ptr& tool) {
     const KAM_ValueParameter_ptr& a = tool ? tool->GetUiTool()->GetAttributes() : KAM_ValueParameter_ptr();
-    return a && (a->GetIntValue() & kActive) == kActive;
+    return a && (a->GetIntValue() & kShownAndEnabled) == kShownAndEnabled;
 }
 
 void KAM_SurfaceAlignControl::CreateParameterUI() {
@@ -121,8 +123,8 @@ void KAM_SurfaceAlignControl::CreateParameterUI() {
         const KAM_UiPointToolParameterAccess_ptr& t = m_tools[i];
         if (!t || !t->GetToolPosition()) continue;
         t->GetToolPosition()->SetPointValue(KAM_Point3d(0, 0, 0), false);
-        SetBits(t->GetAttributes(), kNoReference, 0);
-        SetBits(t->GetUiTool()->GetAttributes(), i < 8 ? kEndTool : 0, 0x1);
+        SetBits(t->GetAttributes(), tool_bits::kPointFixed, 0);
+        SetBits(t->GetUiTool()->GetAttributes(), i < 8 ? tool_bits::kLabelOnlyWhenHot : 0, tool_bits::kShown);
         t->GetUiTool()->SetToolFlag2(false);
     }
     if (m_align && GetImpl()) {
@@ -377,7 +379,7 @@ void KAM_SurfaceAlignControl::HandleParameterDependencies(const KAM_String& key,
                     m_toolEndHeader->SetWStringValue(
                         std::wstring((e == 0 ? L"Start " : L"End ") + std::to_wstring(s + 1)).c_str(), true);
                 if (m_toolEndContinuity) m_toolEndContinuity->SetIntValue(IntOf(m_continuity[s][e]), true);
-                if (event == kToolMoved && m_position[s][e]) {
+                if (event == tool_bits::kEventMoved && m_position[s][e]) {
                     KAM_Point3d p(0, 0, 0);
                     if (t->GetToolPosition()) t->GetToolPosition()->GetPointValue(p);
                     m_position[s][e]->SetPointValue(p, true);
@@ -582,8 +584,9 @@ void KAM_SurfaceAlignControl::UpdateToolReferenceGeometry(int side) {
         const KAM_UiPointToolParameterAccess_ptr& t = m_tools[2 * side + e];
         if (!t) continue;
         t->GetUiTool()->SetReferenceGeometry(features);
-        SetBits(t->GetUiTool()->GetAttributes(), kReferenceSet, 0);
-        SetBits(t->GetAttributes(), features.IsEmpty() ? kNoReference : 0, features.IsEmpty() ? 0 : kNoReference);
+        SetBits(t->GetUiTool()->GetAttributes(), tool_bits::kKeepOnReference, 0);
+        SetBits(t->GetAttributes(), features.IsEmpty() ? tool_bits::kPointFixed : 0,
+                features.IsEmpty() ? 0 : tool_bits::kPointFixed);
     }
 }
 
@@ -605,7 +608,7 @@ void KAM_SurfaceAlignControl::ApplyActivityRule(int side) {
 void KAM_SurfaceAlignControl::WriteLabel(const KAM_UiPointToolParameterAccess_ptr& tool, const KAM_WString& text) {
     if (!tool) return;
     tool->SetText(text);
-    SetBits(tool->GetAttributes(), kLabelled, 0);
+    SetBits(tool->GetAttributes(), tool_bits::kPointLabelShown, 0);
 }
 
 void KAM_SurfaceAlignControl::UpdateAllTools() {

@@ -17,13 +17,6 @@ class KAM_SurfaceAlignControl : public KAM_CmdControlBase {
 
 public:
     static constexpr const char* kStepName = surface_align::kStepName;
-    // Bits of a point tool's "Attributes" and "UiTool_Attributes".
-    static constexpr int kNoReference = 0x2;
-    static constexpr int kLabelled = 0x400;
-    static constexpr int kActive = 0x1 | 0x2;
-    static constexpr int kEndTool = 0x100;
-    static constexpr int kReferenceSet = 0x10000;
-    static constexpr int kToolMoved = 0x10000000;
 
     KAM_SurfaceAlignControl(int runId, const KAM_CmdOperatorBase_ptr& op, const KAM_ParameterListUI_ptr& list);
     ~KAM_SurfaceAlignControl() override;

@@ -16,6 +16,7 @@
 #include "framework/parameters/parameter_table.h"
 #include "framework/parameters/parameter_values.h"
 #include "framework/parameters/selection_setup.h"
+#include "framework/parameters/tool_attribute_bits.h"
 #include "kernel/base/kernel_constants.h"
 #include "kernel/fitting/approximate_curve_on_knots.h"
 #include "kernel/nurbs/nurbs_curve3d.h"
@@ -157,8 +158,8 @@ void KAM_SurfaceMatchingControl::CreateParameterUI() {
         if (list) access = KAM_UiPointToolParameterAccess_ptr::Adopt(new KAM_UiPointToolParameterAccess(list));
         if (access && access->GetToolPosition()) {
             access->GetToolPosition()->SetPointValue(KAM_Point3d(0, 0, 0), false);
-            SetBits(access->GetAttributes(), kToolAttributeFixed, 0, false);
-            SetBits(access->GetUiTool()->GetAttributes(), kUiToolAtSetUp, kUiToolShown, false);
+            SetBits(access->GetAttributes(), tool_bits::kPointFixed, 0, false);
+            SetBits(access->GetUiTool()->GetAttributes(), tool_bits::kLabelOnlyWhenHot, tool_bits::kShown, false);
             access->GetUiTool()->SetToolFlag2(false);
         }
         return access;
@@ -274,7 +275,7 @@ void KAM_SurfaceMatchingControl::UpdateTools() {
         const KAM_WString label = MakeContinuityLabel();
         m_midTool->SetLabel(label);
         m_midTool->SetText(label);
-        SetBit(m_midTool->GetUiTool()->GetAttributes(), kUiToolShown, edge, false);
+        SetBit(m_midTool->GetUiTool()->GetAttributes(), tool_bits::kShown, edge, false);
         m_midTool->GetUiTool()->SetToolFlag2(edge);
         m_midTool->DispatchModified();
     }
@@ -286,8 +287,8 @@ void KAM_SurfaceMatchingControl::UpdateTools() {
         const KAM_WString label = MakeEndToolLabel(i);
         t->SetLabel(label);
         t->SetText(label);
-        SetBits(t->GetUiTool()->GetAttributes(), reference ? kUiToolShown | kUiToolMovable : 0,
-                reference ? 0 : kUiToolShown | kUiToolMovable, false);
+        SetBits(t->GetUiTool()->GetAttributes(), reference ? tool_bits::kShown | tool_bits::kEnabled : 0,
+                reference ? 0 : tool_bits::kShown | tool_bits::kEnabled, false);
         if (!reference) t->GetUiTool()->SetSelected(false);
         t->DispatchModified();
     }
@@ -298,7 +299,7 @@ void KAM_SurfaceMatchingControl::UpdateMidToolLabel() {
     const KAM_WString label = MakeContinuityLabel();
     m_midTool->SetLabel(label);
     m_midTool->SetText(label);
-    SetBits(m_midTool->GetAttributes(), kToolAttributeLabel, 0, false);
+    SetBits(m_midTool->GetAttributes(), tool_bits::kPointLabelShown, 0, false);
     m_midTool->DispatchModified();
 }
 
@@ -308,7 +309,7 @@ void KAM_SurfaceMatchingControl::UpdateEndToolLabel(int end) {
     const KAM_WString label = MakeEndToolLabel(end & 1);
     t->SetLabel(label);
     t->SetText(label);
-    SetBits(t->GetAttributes(), kToolAttributeLabel, 0, false);
+    SetBits(t->GetAttributes(), tool_bits::kPointLabelShown, 0, false);
     t->DispatchModified();
 }
 
@@ -413,9 +414,9 @@ void KAM_SurfaceMatchingControl::UpdateEndPositions(int end, bool partial, bool 
         const KAM_UiPointToolParameterAccess_ptr& t = m_endTools[i];
         if (!t || !t->GetToolPosition()) continue;
         t->GetToolPosition()->SetPointValue(p, false);
-        SetBit(t->GetAttributes(), kToolAttributeFixed, a, false);
+        SetBit(t->GetAttributes(), tool_bits::kPointFixed, a, false);
         if (m_referenceEdge) t->GetUiTool()->SetReferenceGeometry(m_referenceEdge->GetFeatures());
-        SetBits(t->GetUiTool()->GetAttributes(), kUiToolAlongReference, 0, false);
+        SetBits(t->GetUiTool()->GetAttributes(), tool_bits::kKeepOnReference, 0, false);
         t->DispatchModified();
     }
     UpdateTools();
@@ -447,7 +448,7 @@ void KAM_SurfaceMatchingControl::SetToolReferenceGeometry() {
     for (const KAM_UiPointToolParameterAccess_ptr& t : m_endTools) {
         if (!t) continue;
         t->GetUiTool()->SetReferenceGeometry(m_referenceEdge->GetFeatures());
-        SetBits(t->GetUiTool()->GetAttributes(), kUiToolAlongReference, 0, false);
+        SetBits(t->GetUiTool()->GetAttributes(), tool_bits::kKeepOnReference, 0, false);
     }
 }
 
@@ -491,7 +492,7 @@ void KAM_SurfaceMatchingControl::UpdateEnableStates() {
     for (const char* key : {kKeepMatchingEdgeFlag, kInvertFlag})
         SetEnabledIfChanged(UI(key), n && !a && IntOf(kContinuity) >= 1);
     for (const KAM_UiPointToolParameterAccess_ptr& t : m_endTools)
-        if (t) SetBit(t->GetAttributes(), kToolAttributeFixed, a, false);
+        if (t) SetBit(t->GetAttributes(), tool_bits::kPointFixed, a, false);
     SetEnabledIfChanged(UI(kDeviationShowButton), m_deviation[0] && m_deviation[0]->IsActive());
     const bool matchingActive = m_matchingAnalysis && m_matchingAnalysis->IsActive();
     SetEnabledIfChanged(UI(kAnalysisShowButton), matchingActive);
@@ -758,7 +759,7 @@ void KAM_SurfaceMatchingControl::HandleParameterDependencies(const KAM_String& k
         mirror(kToolEndContinuity, i == 0 ? kContinuityMin : kContinuityMax);
         mirror(kToolEndFixLength, i == 0 ? kFixLengthMinFlag : kFixLengthMaxFlag);
         mirror(kToolEndPartial, i == 0 ? kPartialMinFlag : kPartialMaxFlag);
-        if (event == kToolMoved && t && t->GetToolPosition()) {
+        if (event == tool_bits::kEventMoved && t && t->GetToolPosition()) {
             KAM_Point3d p(0, 0, 0);
             t->GetToolPosition()->GetPointValue(p);
             if (const KAM_ValueParameterUI_ptr q = UI(i == 0 ? kPositionMinEdge : kPositionMaxEdge))

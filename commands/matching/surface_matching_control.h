@@ -17,15 +17,6 @@ class KAM_SurfaceMatchingControl : public KAM_CmdControlBase {
     KAM_DECLARE_KIND(KAM_SurfaceMatchingControl, "KAM_CmdControlBase", "KAM_ControlBase", "KAM_EventSubscriber")
 
 public:
-    // Tool attribute bits this control sets; the point tools give them their meaning.
-    static constexpr int kToolAttributeFixed = 0x2;
-    static constexpr int kToolAttributeLabel = 0x400;
-    static constexpr int kUiToolShown = 0x1;
-    static constexpr int kUiToolMovable = 0x2;
-    static constexpr int kUiToolAlongReference = 0x10000;
-    static constexpr int kUiToolAtSetUp = 0x100;
-    static constexpr int kToolMoved = 0x10000000;
-
     KAM_SurfaceMatchingControl(int runId, const KAM_CmdOperatorBase_ptr& op, const KAM_ParameterListUI_ptr& list);
     ~KAM_SurfaceMatchingControl() override;
 
