@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "commands/symmetry/symmetry_plane_tool.h"
 #include "commands/symmetry/symmetry_selection.h"
 #include "display/displayables/display_parameter.h"
 #include "document/wrappers/feature_converter.h"
@@ -21,9 +22,6 @@ using namespace align_symmetry_plane;
 namespace {
 
 constexpr int kCurvesAndSurfaces = 9;  // the iterator's type bits 8 and 1
-constexpr int kToolHidden = 0x1;
-constexpr int kToolShown = 0x2;
-constexpr int kToolHandlesAndAxes = 0x1 | 0x2 | 0x4 | 0x8 | 0x1000 | 0x2000 | 0x4000;
 constexpr int kPhantomColour = 0x00FFFF;
 
 bool Listed(const KAM_FeatureList& list, const KAM_FeatureObj_ptr& feature) {
@@ -90,14 +88,7 @@ void KAM_AlignSymmetryPlaneControl::CreateParameterUI() {
     if (m_blendFactor) m_blendFactor->SetDoubleValue(RowOf(kParameters, kBlendFactor).value, true);
     KAM_ParFactory::CreateParametersUI(m_listUI, kControlParameters);
     m_displayPhantoms = ValueUI(m_listUI, kDisplayPhantoms);
-    KAM_ParameterBase_ptr found;
-    if (m_listUI && m_listUI->FindParameter(kPlaneTool, found, true)) {
-        KAM_ParameterList_ptr tool;
-        tool = found;
-        if (tool) m_tool = KAM_UiPlaneToolParameterAccess_ptr::Adopt(new KAM_UiPlaneToolParameterAccess(tool));
-    }
-    if (m_tool && m_tool->GetAttributes())
-        m_tool->GetAttributes()->SetIntValue(m_tool->GetAttributes()->GetIntValue() & ~kToolHandlesAndAxes, false);
+    m_tool = SetUpSymmetryPlaneTool(m_listUI, kPlaneTool);
     if (m_planeKind) m_planeKind->SetIntValue(kPlaneX, true);
     EnableSettingsPersistence();
     for (const char* key : {kContinuity, kDisplayPhantoms, kPlane, kSelectAll, kTolerance})
@@ -199,7 +190,7 @@ void KAM_AlignSymmetryPlaneControl::PlaceSymmetryPlane() {
             break;
         case kPlaneCPlane: {
             KAM_Plane tool;
-            if (m_tool && m_tool->GetPlane() && m_tool->GetPlane()->GetPlaneValue(tool)) {
+            if (ReadToolPlane(m_tool.Get(), tool)) {
                 m_plane = tool;
                 normal = tool.zAxis;
                 KAM_Point3d projected;
@@ -217,13 +208,7 @@ void KAM_AlignSymmetryPlaneControl::PlaceSymmetryPlane() {
     ApplyPlaneToTool(m_plane);
 }
 
-void KAM_AlignSymmetryPlaneControl::ApplyPlaneToTool(const KAM_Plane& plane) {
-    if (!m_tool || !m_tool->GetPlane()) return;
-    if (const KAM_ValueParameter_ptr& attributes = m_tool->GetUiTool()->GetAttributes())
-        attributes->SetIntValue((attributes->GetIntValue() & ~kToolHidden) | kToolShown, false);
-    m_tool->GetPlane()->SetPlaneValue(plane, true);
-    m_tool->DispatchModified();
-}
+void KAM_AlignSymmetryPlaneControl::ApplyPlaneToTool(const KAM_Plane& plane) { ShowPlaneOnTool(m_tool, plane); }
 
 void KAM_AlignSymmetryPlaneControl::SelectAllCandidates() {
     if (m_selector && m_selector->GetCurrentSelectionParameter() && m_selection &&
