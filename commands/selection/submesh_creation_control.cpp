@@ -1,8 +1,6 @@
 // KAM_SubmeshCreationControl: the Submesh Creation command's control; see submesh_creation_control.h.
 #include "commands/selection/submesh_creation_control.h"
 
-#include "display/displayables/display_parameter.h"
-
 using namespace submesh_creation;
 
 namespace {
@@ -21,17 +19,7 @@ void KAM_SubmeshCreationControl::CreateParameterUI() {
         // The region as blue wires; the picked mesh is not highlighted by this command.
         if (const KAM_SelectionParameter_ptr& refMesh = m_selection->GetRefMeshSelection())
             refMesh->SetHighlight(false, true);
-        if (result->GetSelectionFeedback()) {
-            KAM_Ptr<KAM_DisplayParameterMesh> mesh =
-                KAM_Ptr<KAM_DisplayParameterMesh>::Adopt(new KAM_DisplayParameterMesh);
-            mesh->m_color = kBlue;
-            mesh->m_shaded = false;
-            mesh->m_wires = true;
-            KAM_DisplayParameter_ptr parameter;
-            parameter = mesh;
-            result->GetSelectionFeedback()->SetDisplayParameter(parameter);
-        }
-        result->SetHighlight(true, true);
+        ShowMeshRegion(result, kBlue, true);
     }
     (void)m_listUI->GetValueParameterUI(kSubmeshCmdMode, m_modeUI);
     (void)m_listUI->GetValueParameterUI(kCreateInverseMesh, m_createInverseUI);

@@ -201,3 +201,19 @@ bool KAM_SubmeshSelectionControl::HandleParameterDependencies(const KAM_String& 
     }
     return false;
 }
+
+void ShowMeshRegion(const KAM_SelectionParameter_ptr& selection, int colour, bool wiresOnly) {
+    if (!selection) return;
+    if (selection->GetSelectionFeedback()) {
+        KAM_Ptr<KAM_DisplayParameterMesh> mesh = KAM_Ptr<KAM_DisplayParameterMesh>::Adopt(new KAM_DisplayParameterMesh);
+        mesh->m_color = colour;
+        if (wiresOnly) {
+            mesh->m_shaded = false;
+            mesh->m_wires = true;
+        }
+        KAM_DisplayParameter_ptr parameter;
+        parameter = mesh;
+        selection->GetSelectionFeedback()->SetDisplayParameter(parameter);
+    }
+    selection->SetHighlight(true, true);
+}

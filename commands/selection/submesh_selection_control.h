@@ -51,3 +51,7 @@ private:
     KAM_SelectionParameter_ptr m_refMesh, m_point, m_result, m_boundary, m_inverse;
 };
 KAM_DECLARE_PTR(KAM_SubmeshSelectionControl);
+
+// A region's look on the feedback of selection: the mesh in colour, as wires alone when asked; then
+// the selection highlighted.
+void ShowMeshRegion(const KAM_SelectionParameter_ptr& selection, int colour, bool wiresOnly);

@@ -121,3 +121,16 @@ void KAM_SubmeshSelectionOperator::GetInverseMesh(const KAM_ParameterList_ptr& l
     out.Empty();
     if (const KAM_ObjListParameter_ptr p = ObjList(list, kInverseMesh)) out = CopyFeatureList(p->GetFeatures());
 }
+
+void KAM_SubmeshLists::Fetch(const KAM_ParameterList_ptr& list) {
+    if (!list) return;
+    KAM_ParameterBase_ptr found;
+    if (list->FindParameter(kResultSubmesh, found, true)) result = found;
+    found.Reset();
+    if (list->FindParameter(kSelectedRefMesh, found, true)) reference = found;
+}
+
+void KAM_SubmeshLists::Reset() {
+    result.Reset();
+    reference.Reset();
+}
