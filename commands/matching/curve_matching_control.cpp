@@ -170,157 +170,219 @@ void KAM_CurveMatchingControl::UpdateAnalysesUI(const KAM_String& key) {
     if (m_curvatureAnalysis) m_curvatureAnalysis->UpdateUI(m_listUI, key);
 }
 
+namespace {
+
+// Whether a UI edit's step "Matching" follows its reaction.
+enum class Step { kNone, kWhenRunnable, kWhenRunnableAndAuto, kWhenAuto, kAsReactionSays };
+
+}  // namespace
+
+// A UI edit: the reaction of its key (its answer: whether the step is asked), then the step as its
+// row says, then the enable states once when the row says so.
+struct KAM_CurveMatchingControl::Reaction {
+    const char* key;
+    bool (KAM_CurveMatchingControl::*react)(const KAM_String& key, bool can);
+    Step step;
+    bool enables;
+};
+
 void KAM_CurveMatchingControl::HandleParameterDependencies(const KAM_String& key, bool fromUI) {
     KAM_CurveMatchingOperator* op = Operator();
     if (!op) return;
     if (!fromUI) {
-        if (key == "TransactionDone") {
-            UpdateEnableStates();
-            UpdateAnalysesUI("");
-        } else if (key == "UndoRedoDone") {
-            op->CollectInputGeometry();
-            UpdateToolReferenceGeometry();
-            SyncEndTool();
-            UpdateEnableStates();
-            UpdateAnalysesUI("");
-        } else if (key == kSelectedReference || key == kSelectedMatchingCurve || key == kMatchCurveRelParam ||
-                   key == kReferenceCurveRelParam) {
-            if (key == kSelectedReference) {
-                UpdateToolReferenceGeometry();
-                KAM_Point3d p;
-                op->GetReferencePoint(p);
-                if (m_endPosition) m_endPosition->SetPointValue(p, true);
-                if (m_tool && m_tool->GetOrigin()) m_tool->GetOrigin()->SetPointValue(p, false);
-                UpdateEnableStates();
-            }
-            if (m_matchingAnalysis)
-                m_matchingAnalysis->SetEvaluationParameters(op->GetMatchCurveParameter(),
-                                                            op->GetReferenceCurveParameter());
-        } else if (key == kEndPosition) {
-            if (m_tool && m_tool->GetOrigin()) m_tool->GetOrigin()->SetPointValue(PointOf(m_endPosition), false);
-        } else if (key == kEndTangent) {
-            if (m_tool && m_tool->GetDirection()) m_tool->GetDirection()->SetVectorValue(PointOf(m_endTangent), true);
-        }
+        ModelReaction(key);
         return;
     }
+    using C = KAM_CurveMatchingControl;
+    static constexpr Reaction kReactions[] = {
+        {kStartMatchingCurveSelection, &C::StartMatchingCurveSelection, Step::kNone, false},
+        {kStartReferenceSelection, &C::StartReferenceSelection, Step::kNone, false},
+        {kSelectedMatchingCurve, &C::OnMatchingCurve, Step::kWhenRunnable, true},
+        {kSelectedReference, &C::OnReference, Step::kAsReactionSays, true},
+        {kContinuity, &C::OnContinuity, Step::kWhenRunnable, false},
+        {kAverageFlag, &C::OnAverage, Step::kWhenRunnable, true},
+        {kInvertFlag, nullptr, Step::kWhenRunnable, false},
+        {kKeepOppositeEndFlag, nullptr, Step::kWhenRunnableAndAuto, true},
+        {kContinuityFix, nullptr, Step::kWhenRunnableAndAuto, false},
+        {kMergeCurves, &C::OnMergeOrTrim, Step::kWhenAuto, true},
+        {kTrimRefCurve, &C::OnMergeOrTrim, Step::kWhenAuto, true},
+        {kVectorTool, &C::OnToolEvent, Step::kNone, false},
+        {kBlendFactor, &C::OnBlendFactor, Step::kNone, false},
+        {kBlendFlag, nullptr, Step::kWhenRunnable, true},
+    };
     const bool autoApply = IsOn(m_autoApply);
     const bool can = op->CanExecute(kStepName, 0);
-    if (key == kStartMatchingCurveSelection) {
-        if (!IsOn(m_startMatchingSelection)) return;
-        if (m_matchingSelection) m_matchingSelection->Clear(true);
-        if (m_modifiedMatchingCurve) m_modifiedMatchingCurve->Clear(true);
-        UpdateReferenceAndEndTool(true);
-        m_selectionStarted = StartSelection(m_matchingSelection, false);
-        if (m_validPickPos) m_validPickPos->SetBoolValue(false, true);
-    } else if (key == kStartReferenceSelection) {
-        if (!IsOn(m_startReferenceSelection)) return;
-        if (m_referenceSelection) m_referenceSelection->Clear(true);
-        if (m_modifiedReference) m_modifiedReference->Clear(true);
-        UpdateReferenceAndEndTool(true);
-        (void)StartSelection(m_referenceSelection, false);
-    } else if (key == kSelectedMatchingCurve) {
-        TakeFeatures(m_matchingSelection, m_modifiedMatchingCurve);
-        if (can)
-            op->SetPassThrough(true);
-        else if (m_referenceSelection && m_referenceSelection->GetCount() == 0)
-            (void)StartSelection(m_referenceSelection, false);
-        KAM_Point3d pick;
-        const bool picked = m_matchingSelection && m_matchingSelection->GetPickPoint(pick);
-        if (m_validPickPos) m_validPickPos->SetBoolValue(picked, true);
-        if (picked && m_pickPosOnMatchingCurve) m_pickPosOnMatchingCurve->SetPointValue(pick, true);
-        const KAM_FeatureObj_ptr first = m_matchingSelection ? m_matchingSelection->GetObject(0) : KAM_FeatureObj_ptr();
-        if (m_isPolyline)
-            m_isPolyline->SetBoolValue(first && first->GetFeatureKind() == KAM_FeatureObj::kFeaturePolylineCurve, true);
-        UpdateReferenceAndEndTool(true);
-        UpdateAnalysesUI(key);
-        if (can) ApplyStep(KAM_TransactionApply);
-        UpdateEnableStates();
-    } else if (key == kSelectedReference) {
-        TakeFeatures(m_referenceSelection, m_modifiedReference);
-        const bool can2 = op->CanExecute(kStepName, 0);
-        KAM_Point3d pick;
-        if (m_referenceSelection && m_referenceSelection->GetPickPoint(pick) && m_pickPosOnReference)
-            m_pickPosOnReference->SetPointValue(pick, true);
-        UpdateReferenceAndEndTool(true);
-        bool apply = false;
-        if (can2) {
-            (void)StopSelection(m_referenceSelection);
-            if (HasOutput()) {
-                // A new reference after a result is a step of its own that can be undone; it computes nothing.
-                if (!m_pendingApply) {
-                    m_pendingStepName = "Selected Reference";
-                    StoreParameterState();
-                }
-            } else {
-                TakeFeatures(m_matchingSelection, m_modifiedMatchingCurve);
-                op->SetPassThrough(true);
-                const KAM_FeatureObj_ptr first =
-                    m_matchingSelection ? m_matchingSelection->GetObject(0) : KAM_FeatureObj_ptr();
-                if (m_isPolyline)
-                    m_isPolyline->SetBoolValue(
-                        first && first->GetFeatureKind() == KAM_FeatureObj::kFeaturePolylineCurve, true);
-                apply = true;
-            }
-        } else if (m_matchingSelection && m_matchingSelection->GetCount() == 0) {
-            (void)StartSelection(m_matchingSelection, false);
-        } else {
-            (void)StopSelection(m_referenceSelection);
-        }
-        UpdateAnalysesUI(key);
+    for (const Reaction& row : kReactions) {
+        if (key != row.key) continue;
+        const bool asked = row.react ? (this->*row.react)(key, can) : false;
+        const bool apply = row.step == Step::kWhenRunnable          ? can
+                           : row.step == Step::kWhenRunnableAndAuto ? can && autoApply
+                           : row.step == Step::kWhenAuto            ? autoApply
+                           : row.step == Step::kAsReactionSays      ? asked
+                                                                    : false;
         if (apply) ApplyStep(KAM_TransactionApply);
+        if (row.enables) UpdateEnableStates();
+        return;
+    }
+    AnalysisReaction(key);
+}
+
+void KAM_CurveMatchingControl::ModelReaction(const KAM_String& key) {
+    KAM_CurveMatchingOperator* op = Operator();
+    if (key == "TransactionDone") {
         UpdateEnableStates();
-    } else if (key == kContinuity) {
-        UpdateEndToolLabel();
-        const bool changed = SyncAnalysisDiagMode();
-        if (changed) UpdateAnalysesUI(key);
-        if (can) ApplyStep(KAM_TransactionApply);
-    } else if (key == kAverageFlag) {
-        UpdateReferenceAndEndTool(false);
-        if (can) ApplyStep(KAM_TransactionApply);
+        UpdateAnalysesUI("");
+    } else if (key == "UndoRedoDone") {
+        op->CollectInputGeometry();
+        UpdateToolReferenceGeometry();
+        SyncEndTool();
         UpdateEnableStates();
-    } else if (key == kInvertFlag) {
-        if (can) ApplyStep(KAM_TransactionApply);
-    } else if (key == kKeepOppositeEndFlag) {
-        if (can && autoApply) ApplyStep(KAM_TransactionApply);
-        UpdateEnableStates();
-    } else if (key == kContinuityFix) {
-        if (can && autoApply) ApplyStep(KAM_TransactionApply);
-    } else if (key == kMergeCurves || key == kTrimRefCurve) {
-        const KAM_ValueParameterUI_ptr& changed = key == kMergeCurves ? m_mergeCurves : m_trimReference;
-        const KAM_ValueParameterUI_ptr& other = key == kMergeCurves ? m_trimReference : m_mergeCurves;
-        if (IsOn(changed) && other) other->SetBoolValue(false, true);
-        if (autoApply) ApplyStep(KAM_TransactionApply);
-        UpdateEnableStates();
-    } else if (key == kVectorTool) {
-        HandleToolEvent();
-    } else if (key == kBlendFactor) {
-        const int mode = m_CurrentTransactionMode;
-        const int forced = GetForcedTransactionMode();
-        const int current = forced != KAM_TransactionApply ? forced : mode;
-        const bool dynamic = current == KAM_TransactionDynamicStart || current == KAM_TransactionDynamicStep ||
-                             current == KAM_TransactionDynamicEnd;
-        if (can) ApplyStep(dynamic ? current : KAM_TransactionApply);
-    } else if (key == kBlendFlag) {
-        if (can) ApplyStep(KAM_TransactionApply);
-        UpdateEnableStates();
-    } else {
-        bool handled = false;
-        if (m_matchingAnalysis && m_matchingAnalysis->NeedsRecalculation(key)) {
-            if (key == kMatchingAnalysisActivityFlag) (void)SyncAnalysisDiagMode();
-            UpdateAnalysesUI(key);
-            handled = true;
-        } else if (m_deviationAnalysis && m_deviationAnalysis->NeedsRecalculation(key)) {
-            UpdateAnalysesUI(key);
-            handled = true;
-        } else if (m_curvatureAnalysis && m_curvatureAnalysis->NeedsRecalculation(key)) {
-            UpdateAnalysesUI(key);
-            m_operator->ToggleAnalysis(GetRunId(), m_curvatureAnalysis->GetSerialNumber());
-            handled = true;
-        }
-        if (handled) {
-            RefreshEmbeddedAnalyses();
+        UpdateAnalysesUI("");
+    } else if (key == kSelectedReference || key == kSelectedMatchingCurve || key == kMatchCurveRelParam ||
+               key == kReferenceCurveRelParam) {
+        if (key == kSelectedReference) {
+            UpdateToolReferenceGeometry();
+            KAM_Point3d p;
+            op->GetReferencePoint(p);
+            if (m_endPosition) m_endPosition->SetPointValue(p, true);
+            if (m_tool && m_tool->GetOrigin()) m_tool->GetOrigin()->SetPointValue(p, false);
             UpdateEnableStates();
         }
+        if (m_matchingAnalysis)
+            m_matchingAnalysis->SetEvaluationParameters(op->GetMatchCurveParameter(), op->GetReferenceCurveParameter());
+    } else if (key == kEndPosition) {
+        if (m_tool && m_tool->GetOrigin()) m_tool->GetOrigin()->SetPointValue(PointOf(m_endPosition), false);
+    } else if (key == kEndTangent) {
+        if (m_tool && m_tool->GetDirection()) m_tool->GetDirection()->SetVectorValue(PointOf(m_endTangent), true);
+    }
+}
+
+bool KAM_CurveMatchingControl::StartMatchingCurveSelection(const KAM_String&, bool) {
+    if (!IsOn(m_startMatchingSelection)) return false;
+    if (m_matchingSelection) m_matchingSelection->Clear(true);
+    if (m_modifiedMatchingCurve) m_modifiedMatchingCurve->Clear(true);
+    UpdateReferenceAndEndTool(true);
+    m_selectionStarted = StartSelection(m_matchingSelection, false);
+    if (m_validPickPos) m_validPickPos->SetBoolValue(false, true);
+    return false;
+}
+
+bool KAM_CurveMatchingControl::StartReferenceSelection(const KAM_String&, bool) {
+    if (!IsOn(m_startReferenceSelection)) return false;
+    if (m_referenceSelection) m_referenceSelection->Clear(true);
+    if (m_modifiedReference) m_modifiedReference->Clear(true);
+    UpdateReferenceAndEndTool(true);
+    (void)StartSelection(m_referenceSelection, false);
+    return false;
+}
+
+void KAM_CurveMatchingControl::UpdatePolylineFlag() {
+    const KAM_FeatureObj_ptr first = m_matchingSelection ? m_matchingSelection->GetObject(0) : KAM_FeatureObj_ptr();
+    if (m_isPolyline)
+        m_isPolyline->SetBoolValue(first && first->GetFeatureKind() == KAM_FeatureObj::kFeaturePolylineCurve, true);
+}
+
+bool KAM_CurveMatchingControl::OnMatchingCurve(const KAM_String& key, bool can) {
+    KAM_CurveMatchingOperator* op = Operator();
+    TakeFeatures(m_matchingSelection, m_modifiedMatchingCurve);
+    if (can)
+        op->SetPassThrough(true);
+    else if (m_referenceSelection && m_referenceSelection->GetCount() == 0)
+        (void)StartSelection(m_referenceSelection, false);
+    KAM_Point3d pick;
+    const bool picked = m_matchingSelection && m_matchingSelection->GetPickPoint(pick);
+    if (m_validPickPos) m_validPickPos->SetBoolValue(picked, true);
+    if (picked && m_pickPosOnMatchingCurve) m_pickPosOnMatchingCurve->SetPointValue(pick, true);
+    UpdatePolylineFlag();
+    UpdateReferenceAndEndTool(true);
+    UpdateAnalysesUI(key);
+    return true;
+}
+
+bool KAM_CurveMatchingControl::OnReference(const KAM_String& key, bool) {
+    KAM_CurveMatchingOperator* op = Operator();
+    TakeFeatures(m_referenceSelection, m_modifiedReference);
+    const bool can = op->CanExecute(kStepName, 0);
+    KAM_Point3d pick;
+    if (m_referenceSelection && m_referenceSelection->GetPickPoint(pick) && m_pickPosOnReference)
+        m_pickPosOnReference->SetPointValue(pick, true);
+    UpdateReferenceAndEndTool(true);
+    bool apply = false;
+    if (can) {
+        (void)StopSelection(m_referenceSelection);
+        if (HasOutput()) {
+            // A new reference after a result is a step of its own that can be undone; it computes nothing.
+            if (!m_pendingApply) {
+                m_pendingStepName = "Selected Reference";
+                StoreParameterState();
+            }
+        } else {
+            TakeFeatures(m_matchingSelection, m_modifiedMatchingCurve);
+            op->SetPassThrough(true);
+            UpdatePolylineFlag();
+            apply = true;
+        }
+    } else if (m_matchingSelection && m_matchingSelection->GetCount() == 0) {
+        (void)StartSelection(m_matchingSelection, false);
+    } else {
+        (void)StopSelection(m_referenceSelection);
+    }
+    UpdateAnalysesUI(key);
+    return apply;
+}
+
+bool KAM_CurveMatchingControl::OnContinuity(const KAM_String& key, bool) {
+    UpdateEndToolLabel();
+    if (SyncAnalysisDiagMode()) UpdateAnalysesUI(key);
+    return true;
+}
+
+bool KAM_CurveMatchingControl::OnAverage(const KAM_String&, bool) {
+    UpdateReferenceAndEndTool(false);
+    return true;
+}
+
+bool KAM_CurveMatchingControl::OnMergeOrTrim(const KAM_String& key, bool) {
+    // Merging and trimming the reference exclude each other.
+    const KAM_ValueParameterUI_ptr& changed = key == kMergeCurves ? m_mergeCurves : m_trimReference;
+    const KAM_ValueParameterUI_ptr& other = key == kMergeCurves ? m_trimReference : m_mergeCurves;
+    if (IsOn(changed) && other) other->SetBoolValue(false, true);
+    return true;
+}
+
+bool KAM_CurveMatchingControl::OnToolEvent(const KAM_String&, bool) {
+    HandleToolEvent();
+    return false;
+}
+
+bool KAM_CurveMatchingControl::OnBlendFactor(const KAM_String&, bool can) {
+    // A drag of the factor's slider is a dynamic step.
+    const int mode = m_CurrentTransactionMode;
+    const int forced = GetForcedTransactionMode();
+    const int current = forced != KAM_TransactionApply ? forced : mode;
+    const bool dynamic = current == KAM_TransactionDynamicStart || current == KAM_TransactionDynamicStep ||
+                         current == KAM_TransactionDynamicEnd;
+    if (can) ApplyStep(dynamic ? current : KAM_TransactionApply);
+    return false;
+}
+
+void KAM_CurveMatchingControl::AnalysisReaction(const KAM_String& key) {
+    bool handled = false;
+    if (m_matchingAnalysis && m_matchingAnalysis->NeedsRecalculation(key)) {
+        if (key == kMatchingAnalysisActivityFlag) (void)SyncAnalysisDiagMode();
+        UpdateAnalysesUI(key);
+        handled = true;
+    } else if (m_deviationAnalysis && m_deviationAnalysis->NeedsRecalculation(key)) {
+        UpdateAnalysesUI(key);
+        handled = true;
+    } else if (m_curvatureAnalysis && m_curvatureAnalysis->NeedsRecalculation(key)) {
+        UpdateAnalysesUI(key);
+        m_operator->ToggleAnalysis(GetRunId(), m_curvatureAnalysis->GetSerialNumber());
+        handled = true;
+    }
+    if (handled) {
+        RefreshEmbeddedAnalyses();
+        UpdateEnableStates();
     }
 }
 

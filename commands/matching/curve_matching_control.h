@@ -49,6 +49,22 @@ private:
     void RefreshEmbeddedAnalyses();
     void HandleToolEvent();
     void ApplyStep(int mode);
+    void UpdatePolylineFlag();
+
+    // The reactions to edits: the model's, the UI's by key (a table in HandleParameterDependencies)
+    // and the instant analyses' keys.
+    struct Reaction;
+    void ModelReaction(const KAM_String& key);
+    bool StartMatchingCurveSelection(const KAM_String& key, bool can);
+    bool StartReferenceSelection(const KAM_String& key, bool can);
+    bool OnMatchingCurve(const KAM_String& key, bool can);
+    bool OnReference(const KAM_String& key, bool can);
+    bool OnContinuity(const KAM_String& key, bool can);
+    bool OnAverage(const KAM_String& key, bool can);
+    bool OnMergeOrTrim(const KAM_String& key, bool can);
+    bool OnToolEvent(const KAM_String& key, bool can);
+    bool OnBlendFactor(const KAM_String& key, bool can);
+    void AnalysisReaction(const KAM_String& key);
 
     KAM_CurveMatchingOperator_ptr m_curveOperator;
     KAM_UiVectorToolParameterAccess_ptr m_tool;

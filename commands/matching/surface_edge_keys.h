@@ -57,7 +57,8 @@ constexpr KAM_ParameterRow SmoothFactorRow(const char* key) {
     return {.key = key, .type = ParTypeDoubleValue, .value = 0.02, .range = kFactorRange};
 }
 // Compare with the input, from no step.
-inline constexpr KAM_ParameterRow kReferenceStepTypeRow = {.key = kReferenceStepType, .type = ParTypeIntValue, .value = 1};
+inline constexpr KAM_ParameterRow kReferenceStepTypeRow = {
+    .key = kReferenceStepType, .type = ParTypeIntValue, .value = 1};
 inline constexpr KAM_ParameterRow kReferenceTransactionStepRow = {
     .key = kReferenceTransactionStep, .type = ParTypeIntValue, .value = 0};
 
