@@ -72,8 +72,28 @@ private:
     void ApplyActivityRule(int side);
     void WriteLabel(const KAM_UiPointToolParameterAccess_ptr& tool, const KAM_WString& text);
     void SetModeWithNotice(int side, int mode);
-    void OnModeChanged(int side, bool canExecute);
-    int SideOfKey(const KAM_String& key, const char* const (&keys)[4]) const;
+
+    // The reactions to edits: the model's, the UI's by key (a table in HandleParameterDependencies;
+    // each is given the side and end of its key) and the instant analyses' keys.
+    struct Reaction;
+    void ModelReaction(const KAM_String& key);
+    void StartSurfaceSelection(int side, int end, bool canExecute);
+    void StartReferenceSelection(int side, int end, bool canExecute);
+    void StartCurrentReferenceSelection(int side, int end, bool canExecute);
+    void OnSurfacePicked(int side, int end, bool canExecute);
+    void OnChainSetting(int side, int end, bool canExecute);
+    void OnToolMatching(int side, int end, bool canExecute);
+    void OnToolAdjustScale(int side, int end, bool canExecute);
+    void OnToolMode(int side, int end, bool canExecute);
+    void OnModeChanged(int side, int end, bool canExecute);
+    void OnToolAdopt(int side, int end, bool canExecute);
+    void OnToolEndContinuity(int side, int end, bool canExecute);
+    void OnReferencePicked(int side, int end, bool canExecute);
+    void OnEndContinuity(int side, int end, bool canExecute);
+    void OnMiddleTool(int side, int end, bool canExecute);
+    void OnEndTool(int side, int end, bool canExecute);
+    void OnFactor(int side, int end, bool canExecute);
+    void AnalysisReaction(const KAM_String& key);
 
     KAM_SurfaceAlignCmdOperator_ptr m_align;
     KAM_UiPointToolParameterAccess_ptr m_tools[12];
