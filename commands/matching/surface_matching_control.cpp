@@ -541,6 +541,22 @@ void KAM_SurfaceMatchingControl::AfterReferenceChange(bool canRun) {
     UpdateEnableStates();
 }
 
+namespace {
+
+// Whether a UI edit's step "Matching" follows its reaction.
+enum class Step { kNone, kWhenRunnable, kWhenRunnableAndAuto, kAlways };
+
+}  // namespace
+
+// A UI edit: the reaction of its key, then the step as its row says, then the enable states once
+// when the row says so.
+struct KAM_SurfaceMatchingControl::Reaction {
+    const char* key;
+    void (KAM_SurfaceMatchingControl::*react)(const KAM_String& key, bool can);
+    Step step;
+    bool enables;
+};
+
 void KAM_SurfaceMatchingControl::HandleParameterDependencies(const KAM_String& key, bool fromUI) {
     if (m_inHandler) return;
     struct Guard {
@@ -550,266 +566,339 @@ void KAM_SurfaceMatchingControl::HandleParameterDependencies(const KAM_String& k
     } guard(m_inHandler);
 
     if (!fromUI) {
-        if (key == "TransactionDone") {
-            UpdateEnableStates();
-            UpdateAnalysisUI("");
-        } else if (key == "UndoRedoDone") {
-            if (m_matching) m_matching->CollectInputGeometry();
-            SetToolReferenceGeometry();
-            UpdateTools();
-            UpdateEnableStates();
-            UpdateAnalysisUI("");
-        } else if (key == kSelectedReferenceEdge) {
-            SetToolReferenceGeometry();
-        } else if (key == kSelectedReferenceSurfaces) {
-            ReferenceCurveFromSurfaces();
-            SetToolReferenceGeometry();
-        } else if (key == kPositionMinEdge || key == kPositionMaxEdge || key == kPositionMidEdge) {
-            const KAM_UiPointToolParameterAccess_ptr& t = key == kPositionMinEdge   ? m_endTools[0]
-                                                          : key == kPositionMaxEdge ? m_endTools[1]
-                                                                                    : m_midTool;
-            if (t && t->GetToolPosition()) t->GetToolPosition()->SetPointValue(PointOf(key.c_str()), false);
-        }
+        ModelReaction(key);
         return;
     }
+    using C = KAM_SurfaceMatchingControl;
+    static constexpr Reaction kReactions[] = {
+        {kStartMatchingEdgeSelection, &C::StartMatchingEdgeSelection, Step::kNone, false},
+        {kStartReferenceEdgesSelection, &C::StartReferenceEdgesSelection, Step::kNone, false},
+        {kStartReferenceSurfacesSelection, &C::StartReferenceSurfacesSelection, Step::kNone, false},
+        {kSelectedMatchingEdge, &C::OnMatchingEdge, Step::kNone, true},
+        {kSelectedReferenceEdge, &C::OnReferenceEdge, Step::kNone, false},
+        {kSelectedReferenceSurfaces, &C::OnReferenceSurfaces, Step::kNone, false},
+        {kSlotTolerance, &C::OnChainSetting, Step::kNone, false},
+        {kGapTolerance, &C::OnChainSetting, Step::kNone, false},
+        {kAngleTolerance, &C::OnChainSetting, Step::kNone, false},
+        {kAverageFlag, &C::OnAverage, Step::kWhenRunnable, true},
+        {kInvertFlag, nullptr, Step::kWhenRunnable, false},
+        {kPartialFlag, &C::OnPartial, Step::kWhenRunnable, false},
+        {kPartialMinFlag, &C::OnPartialEnd, Step::kWhenRunnable, false},
+        {kPartialMaxFlag, &C::OnPartialEnd, Step::kWhenRunnable, false},
+        {kContinuity, &C::OnContinuity, Step::kNone, true},
+        {kAdaptFlag, nullptr, Step::kWhenRunnableAndAuto, true},
+        {kProjectionFlag, nullptr, Step::kWhenRunnableAndAuto, true},
+        {kKeepOppositeEdgeFlag, nullptr, Step::kWhenRunnableAndAuto, true},
+        {kAdoptFlag, nullptr, Step::kWhenRunnableAndAuto, false},
+        {kForceC1Flag, nullptr, Step::kWhenRunnableAndAuto, false},
+        {kContinuityFix, nullptr, Step::kWhenRunnableAndAuto, false},
+        {kAdaptDegreeFlag, nullptr, Step::kWhenRunnableAndAuto, false},
+        {kRaiseDegreeFlag, nullptr, Step::kWhenRunnableAndAuto, false},
+        {kKeepMatchingEdgeFlag, nullptr, Step::kWhenRunnableAndAuto, false},
+        {kContinuityMin, &C::OnEndContinuity, Step::kWhenRunnable, false},
+        {kContinuityMax, &C::OnEndContinuity, Step::kWhenRunnable, false},
+        {kFixLengthMinFlag, nullptr, Step::kWhenRunnable, false},
+        {kFixLengthMaxFlag, nullptr, Step::kWhenRunnable, false},
+        {kToolSelectReferenceEdge, &C::OnToolSelectReferenceEdge, Step::kNone, false},
+        {kToolMatching, &C::OnToolMatching, Step::kNone, false},
+        {kToolAdjustScale, &C::OnToolAdjustScale, Step::kNone, false},
+        {kToolEndContinuity, &C::OnToolEndContinuity, Step::kAlways, false},
+        {kToolEndFixLength, &C::OnToolEndFixLength, Step::kAlways, false},
+        {kToolEndPartial, &C::OnToolEndPartial, Step::kAlways, false},
+        {kPointToolMidEdge, &C::OnMiddleTool, Step::kNone, false},
+        {kPointToolMinEdge, &C::OnEndTool, Step::kNone, false},
+        {kPointToolMaxEdge, &C::OnEndTool, Step::kNone, false},
+        {kBlendFactor, &C::OnFactor, Step::kNone, false},
+        {kSmoothFactor, &C::OnFactor, Step::kNone, false},
+        {kBlendFlag, nullptr, Step::kWhenRunnable, true},
+        {kSmoothFlag, nullptr, Step::kWhenRunnable, true},
+    };
+    const bool can = CanRun();
+    const bool autoApply = IsOn(kAutoApplyFlag);
+    for (const Reaction& row : kReactions) {
+        if (key != row.key) continue;
+        if (row.react) (this->*row.react)(key, can);
+        if (row.step == Step::kAlways || (row.step == Step::kWhenRunnable && can) ||
+            (row.step == Step::kWhenRunnableAndAuto && can && autoApply))
+            Apply(KAM_TransactionApply);
+        if (row.enables) UpdateEnableStates();
+        return;
+    }
+    AnalysisReaction(key);
+}
 
-    const bool e = CanRun();
-    const bool u = IsOn(kAutoApplyFlag);
-    const int m = KAM_TransactionApply;
-    if (key == kStartMatchingEdgeSelection) {
-        if (IsOn(kStartMatchingEdgeSelection)) RestartMatchingEdgeSelection();
-    } else if (key == kStartReferenceEdgesSelection) {
-        if (IsOn(kStartReferenceEdgesSelection)) {
-            for (const KAM_SelectionParameter_ptr& s : {m_referenceSurface, m_referenceSurfaces, m_matchingReference})
-                if (s) s->Clear(true);
-            SetSubObjectKinds(false);
-            if (GetSelector()) m_selectionRunning = StartSelection(m_referenceEdge, false);
-        }
-    } else if (key == kStartReferenceSurfacesSelection) {
-        if (IsOn(kStartReferenceSurfacesSelection)) {
-            for (const KAM_SelectionParameter_ptr& s : {m_referenceEdge, m_referenceSurface, m_matchingReference})
-                if (s) s->Clear(true);
-            if (GetSelector()) m_selectionRunning = StartSelection(m_referenceSurfaces, false);
-        }
-    } else if (key == kSelectedMatchingEdge) {
-        if (m_matchingEdge) TakeFeatures(m_modifiedEdge, m_matchingEdge->GetFeatures());
-        if (m_referenceSurfaces && m_referenceSurfaces->GetCount() > 0 && m_referenceEdge &&
-            m_referenceEdge->GetCount() == 0)
-            ReferenceCurveFromSurfaces();
-        UpdateMatchingEdgeState();
-        if (m_matching) m_matching->CollectInputGeometry();
-        if (CanRun()) {
-            UpdateEndPositions(-1, false, false);
-            if (m_matching) m_matching->SetPassThrough(true);
-            RefreshAnalyses(true, key);
-            Apply(m);
-        } else {
-            RestartReferenceEdgeSelection();
-            RecalculateAnalyses();
-        }
+void KAM_SurfaceMatchingControl::ModelReaction(const KAM_String& key) {
+    if (key == "TransactionDone") {
         UpdateEnableStates();
+        UpdateAnalysisUI("");
+    } else if (key == "UndoRedoDone") {
+        if (m_matching) m_matching->CollectInputGeometry();
+        SetToolReferenceGeometry();
+        UpdateTools();
+        UpdateEnableStates();
+        UpdateAnalysisUI("");
     } else if (key == kSelectedReferenceEdge) {
-        if (m_referenceEdge) TakeFeatures(m_matchingReference, m_referenceEdge->GetFeatures());
-        if (e && m_matchingEdge) {
-            TakeFeatures(m_modifiedEdge, m_matchingEdge->GetFeatures());
-            UpdateMatchingEdgeState();
-        }
-        if (m_matching) m_matching->CollectInputGeometry();
-        UpdateEndPositions(-1, false, false);
-        AfterReferenceChange(e);
+        SetToolReferenceGeometry();
     } else if (key == kSelectedReferenceSurfaces) {
-        // A polysurface stands for its faces: the first in its place, the others appended.
-        KAM_FeatureList faces, appended;
-        if (m_referenceSurfaces)
-            for (const KAM_FeatureObj_ptr& f : m_referenceSurfaces->GetFeatures()) {
-                const KAM_Rhino_Brep_Object_ptr brep(f);
-                KAM_FeatureList own;
-                if (brep) GetFaceFeatures(*brep, own);
-                if (own.IsEmpty()) {
-                    faces.Append(f);
-                    continue;
-                }
-                faces.Append(own[0]);
-                for (int k = 1; k < own.GetCount(); ++k) appended.Append(own[k]);
-            }
-        for (const KAM_FeatureObj_ptr& f : appended) faces.Append(f);
-        TakeFeatures(m_matchingReference, faces);
-        if (m_matchingEdge && m_matchingEdge->GetCount() > 0) {
-            ReferenceCurveFromSurfaces();
-            if (m_matching) m_matching->CollectInputGeometry();
-            UpdateEndPositions(-1, false, false);
-            AfterReferenceChange(CanRun());
-        } else {
-            RestartMatchingEdgeSelection();
-        }
-    } else if (key == kSlotTolerance || key == kGapTolerance || key == kAngleTolerance) {
-        const double angle = std::min(UI(kAngleTolerance)->GetDoubleValue(), kFiveDegrees);
-        if (m_matchingEdge)
-            m_matchingEdge->SetChainSelection(m_referenceEdge, 1, UI(kSlotTolerance)->GetDoubleValue(),
-                                              UI(kGapTolerance)->GetDoubleValue(), angle);
-        if (m_referenceEdge) m_referenceEdge->SetChainTolerances(UI(kGapTolerance)->GetDoubleValue(), angle);
-        if (m_referenceSurfaces && m_referenceSurfaces->GetCount() > 0) {
-            ReferenceCurveFromSurfaces();
-            UpdateMatchingEdgeState();
-        } else if (m_referenceEdge && m_referenceEdge->GetCount() > 0) {
-            UpdateMatchingEdgeState();
-        }
-    } else if (key == kAverageFlag) {
-        if (m_deviation[1]) {
-            KAM_String activity;
-            KAM_DeviationAnalysisDefinition::ActivityFlagKey(activity, kReferenceSurfaceInstance);
-            const bool on = m_deviation[0] && m_deviation[0]->IsActive() && IsOn(kAverageFlag);
-            if (const KAM_ValueParameterUI_ptr p = UI(activity))
-                if (p->GetBoolValue() != on) {
-                    p->SetBoolValue(on, true);
-                    m_deviation[1]->UpdateUI(m_listUI, activity);
-                    m_operator->ToggleAnalysis(m_runId, m_deviation[1]->GetSerialNumber());
-                }
-        }
-        UpdateEndPositions(-1, false, true);
-        if (e) Apply(m);
-        UpdateEnableStates();
-    } else if (key == kInvertFlag) {
-        if (e) Apply(m);
-    } else if (key == kPartialFlag) {
-        const bool on = IsOn(kPartialFlag);
-        SetBool(kPartialMinFlag, on);
-        SetBool(kPartialMaxFlag, on);
-        UpdateEndPositions(-1, true, false);
-        if (e) Apply(m);
-    } else if (key == kPartialMinFlag || key == kPartialMaxFlag) {
-        if (IsOn(kPartialMinFlag) || IsOn(kPartialMaxFlag)) SetBool(kPartialFlag, true);
-        UpdateEndPositions(key == kPartialMinFlag ? 0 : 1, true, false);
-        if (e) Apply(m);
-    } else if (key == kContinuity) {
-        if (GetActiveSelectionParameter() && m_matchingEdge &&
-            GetActiveSelectionParameter().Get() == m_matchingEdge.Get())
-            SetSubObjectKinds(IntOf(kContinuity) > 0);
-        UpdateMidToolLabel();
-        UpdateEndToolLabel(0);
-        UpdateEndToolLabel(1);
-        const bool changed = SyncDiagnosisMode();
-        if (e) {
-            if (changed) UpdateAnalysisUI(kDiagMode);
-            Apply(m);
-        } else if (changed) {
-            RecalculateAnalyses();
-        }
-        UpdateEnableStates();
-    } else if (key == kAdaptFlag || key == kProjectionFlag || key == kKeepOppositeEdgeFlag) {
-        if (e && u) Apply(m);
-        UpdateEnableStates();
-    } else if (key == kAdoptFlag || key == kForceC1Flag || key == kContinuityFix || key == kAdaptDegreeFlag ||
-               key == kRaiseDegreeFlag || key == kKeepMatchingEdgeFlag) {
-        if (e && u) Apply(m);
-    } else if (key == kContinuityMin || key == kContinuityMax) {
-        UpdateEndToolLabel(key == kContinuityMin ? 0 : 1);
-        if (e) Apply(m);
-    } else if (key == kFixLengthMinFlag || key == kFixLengthMaxFlag) {
-        if (e) Apply(m);
-    } else if (key == kToolSelectReferenceEdge) {
+        ReferenceCurveFromSurfaces();
+        SetToolReferenceGeometry();
+    } else if (key == kPositionMinEdge || key == kPositionMaxEdge || key == kPositionMidEdge) {
+        const KAM_UiPointToolParameterAccess_ptr& t = key == kPositionMinEdge   ? m_endTools[0]
+                                                      : key == kPositionMaxEdge ? m_endTools[1]
+                                                                                : m_midTool;
+        if (t && t->GetToolPosition()) t->GetToolPosition()->SetPointValue(PointOf(key.c_str()), false);
+    }
+}
+
+void KAM_SurfaceMatchingControl::StartMatchingEdgeSelection(const KAM_String&, bool) {
+    if (IsOn(kStartMatchingEdgeSelection)) RestartMatchingEdgeSelection();
+}
+
+void KAM_SurfaceMatchingControl::StartReferenceEdgesSelection(const KAM_String&, bool) {
+    if (IsOn(kStartReferenceEdgesSelection)) {
+        for (const KAM_SelectionParameter_ptr& s : {m_referenceSurface, m_referenceSurfaces, m_matchingReference})
+            if (s) s->Clear(true);
         SetSubObjectKinds(false);
         if (GetSelector()) m_selectionRunning = StartSelection(m_referenceEdge, false);
-    } else if (key == kToolMatching) {
-        if (const KAM_ValueParameterUI_ptr p = UI(KAM_SurfaceMatchingAnalysisDefinition::ActivityFlagKey("")))
-            p->SetBoolValue(IsOn(kToolMatching), true);
-        UpdateAnalysisUI(key);
-        RecalculateAnalyses();
-    } else if (key == kToolAdjustScale) {
-        if (const KAM_ValueParameterUI_ptr p = UI(kAdjustScaleButton)) p->ToggleBoolValue(true);
-        UpdateAnalysisUI(kAdjustScaleButton);
-        RecalculateAnalyses();
-    } else if (key == kToolEndContinuity) {
-        if (const KAM_ValueParameterUI_ptr p = UI(m_currentEnd == 0 ? kContinuityMin : kContinuityMax))
-            p->SetIntValue(IntOf(kToolEndContinuity), true);
-        UpdateEndToolLabel(m_currentEnd);
-        Apply(KAM_TransactionApply);
-    } else if (key == kToolEndFixLength) {
-        if (const KAM_ValueParameterUI_ptr p = UI(m_currentEnd == 0 ? kFixLengthMinFlag : kFixLengthMaxFlag))
-            p->SetBoolValue(IsOn(kToolEndFixLength), true);
-        Apply(KAM_TransactionApply);
-    } else if (key == kToolEndPartial) {
-        if (const KAM_ValueParameterUI_ptr p = UI(m_currentEnd == 0 ? kPartialMinFlag : kPartialMaxFlag))
-            p->SetBoolValue(IsOn(kToolEndPartial), true);
-        UpdateEndPositions(m_currentEnd, true, false);
-        Apply(KAM_TransactionApply);
-    } else if (key == kPointToolMidEdge) {
-        const KAM_ValueParameterUI_ptr activity = UI(KAM_SurfaceMatchingAnalysisDefinition::ActivityFlagKey(""));
-        if (const KAM_ValueParameterUI_ptr p = UI(kToolMatching)) {
-            if (activity) p->SetBoolValue(activity->GetBoolValue(), true);
-            SetEnabledIfChanged(p, activity && activity->GetAttributes().m_enabled);
-        }
-        SetEnabledIfChanged(UI(kToolOptions),
-                            activity && activity->GetBoolValue() && activity->GetAttributes().m_enabled);
-        const KAM_ValueParameterUI_ptr adjust = UI(kAdjustScaleButton);
-        SetEnabledIfChanged(UI(kToolAdjustScale), adjust && adjust->GetAttributes().m_enabled);
-    } else if (key == kPointToolMinEdge || key == kPointToolMaxEdge) {
-        const int i = key == kPointToolMinEdge ? 0 : 1;
-        m_currentEnd = i;
-        const KAM_UiPointToolParameterAccess_ptr& t = m_endTools[i];
-        const int event = t ? t->TakeEvent() : 0;
-        if (const KAM_ValueParameterUI_ptr p = UI(kToolEndHeaderText))
-            p->SetWStringValue(i == 0 ? L"Start" : L"End", true);
-        const auto mirror = [this](const char* target, const char* source) {
-            const KAM_ValueParameterUI_ptr to = UI(target), from = UI(source);
-            if (!to || !from) return;
-            to->CopyData(*from, true);
-            SetEnabledIfChanged(to, from->GetAttributes().m_enabled);
-        };
-        mirror(kToolEndContinuity, i == 0 ? kContinuityMin : kContinuityMax);
-        mirror(kToolEndFixLength, i == 0 ? kFixLengthMinFlag : kFixLengthMaxFlag);
-        mirror(kToolEndPartial, i == 0 ? kPartialMinFlag : kPartialMaxFlag);
-        if (event == tool_bits::kEventMoved && t && t->GetToolPosition()) {
-            KAM_Point3d p(0, 0, 0);
-            t->GetToolPosition()->GetPointValue(p);
-            if (const KAM_ValueParameterUI_ptr q = UI(i == 0 ? kPositionMinEdge : kPositionMaxEdge))
-                q->SetPointValue(p, true);
-            SetBool(i == 0 ? kPartialMinFlag : kPartialMaxFlag, true);
-            SetBool(kPartialFlag, true);
-            // While the tool is dragged the surface follows only with Shift held; the release computes.
-            const int mode = GetForcedTransactionMode();
-            if (mode == KAM_TransactionDynamicEnd)
-                Apply(KAM_TransactionDynamicEnd);
-            else if (mode != KAM_TransactionDynamicStep || GetAsyncKeyState(VK_SHIFT) < 0)
-                Apply(KAM_TransactionDynamicStep);
-        }
-    } else if (key == kBlendFactor || key == kSmoothFactor) {
-        const int mode = m_CurrentTransactionMode;
-        if (e)
-            Apply(mode == KAM_TransactionDynamicStart || mode == KAM_TransactionDynamicStep ||
-                          mode == KAM_TransactionDynamicEnd
-                      ? mode
-                      : KAM_TransactionApply);
-    } else if (key == kBlendFlag || key == kSmoothFlag) {
-        if (e) Apply(m);
-        UpdateEnableStates();
-    } else {
-        if (m_matchingAnalysis && m_matchingAnalysis->NeedsRecalculation(key)) {
-            if (key == KAM_SurfaceMatchingAnalysisDefinition::ActivityFlagKey("")) (void)SyncDiagnosisMode();
-            UpdateAnalysisUI(key);
-        } else if (m_deviation[0] && m_deviation[1] && m_deviation[0]->NeedsRecalculation(key)) {
-            KAM_String activity0, activity1;
-            KAM_DeviationAnalysisDefinition::ActivityFlagKey(activity0, kMatchingSurfaceInstance);
-            KAM_DeviationAnalysisDefinition::ActivityFlagKey(activity1, kReferenceSurfaceInstance);
-            if (key == activity0) {
-                const bool on = m_deviation[0]->IsActive() && IsOn(kAverageFlag);
-                if (const KAM_ValueParameterUI_ptr p = UI(activity1))
-                    if (p->GetBoolValue() != on) p->SetBoolValue(on, true);
-            }
-            for (const char* k : {kDeviationNbOfPoints, kDeviationNbOfGraphs, kDeviationScalingFactor})
-                if (key == DeviationKey(0, k)) {
-                    const KAM_ValueParameterUI_ptr to = UI(DeviationKey(1, k)), from = UI(key);
-                    if (to && from) {
-                        to->CopyData(*from, true);
-                        m_deviation[1]->UpdateUI(m_listUI, DeviationKey(1, k));
-                    }
-                }
-            if (key == DeviationKey(0, kDeviationInvertUV)) ApplyDeviationDirectionRule();
-            UpdateAnalysisUI(key);
-        }
-        RecalculateAnalyses();
-        UpdateEnableStates();
     }
+}
+
+void KAM_SurfaceMatchingControl::StartReferenceSurfacesSelection(const KAM_String&, bool) {
+    if (IsOn(kStartReferenceSurfacesSelection)) {
+        for (const KAM_SelectionParameter_ptr& s : {m_referenceEdge, m_referenceSurface, m_matchingReference})
+            if (s) s->Clear(true);
+        if (GetSelector()) m_selectionRunning = StartSelection(m_referenceSurfaces, false);
+    }
+}
+
+void KAM_SurfaceMatchingControl::OnMatchingEdge(const KAM_String& key, bool) {
+    if (m_matchingEdge) TakeFeatures(m_modifiedEdge, m_matchingEdge->GetFeatures());
+    if (m_referenceSurfaces && m_referenceSurfaces->GetCount() > 0 && m_referenceEdge &&
+        m_referenceEdge->GetCount() == 0)
+        ReferenceCurveFromSurfaces();
+    UpdateMatchingEdgeState();
+    if (m_matching) m_matching->CollectInputGeometry();
+    if (CanRun()) {
+        UpdateEndPositions(-1, false, false);
+        if (m_matching) m_matching->SetPassThrough(true);
+        RefreshAnalyses(true, key);
+        Apply(KAM_TransactionApply);
+    } else {
+        RestartReferenceEdgeSelection();
+        RecalculateAnalyses();
+    }
+}
+
+void KAM_SurfaceMatchingControl::OnReferenceEdge(const KAM_String&, bool can) {
+    if (m_referenceEdge) TakeFeatures(m_matchingReference, m_referenceEdge->GetFeatures());
+    if (can && m_matchingEdge) {
+        TakeFeatures(m_modifiedEdge, m_matchingEdge->GetFeatures());
+        UpdateMatchingEdgeState();
+    }
+    if (m_matching) m_matching->CollectInputGeometry();
+    UpdateEndPositions(-1, false, false);
+    AfterReferenceChange(can);
+}
+
+void KAM_SurfaceMatchingControl::OnReferenceSurfaces(const KAM_String&, bool) {
+    // A polysurface stands for its faces: the first in its place, the others appended.
+    KAM_FeatureList faces, appended;
+    if (m_referenceSurfaces)
+        for (const KAM_FeatureObj_ptr& f : m_referenceSurfaces->GetFeatures()) {
+            const KAM_Rhino_Brep_Object_ptr brep(f);
+            KAM_FeatureList own;
+            if (brep) GetFaceFeatures(*brep, own);
+            if (own.IsEmpty()) {
+                faces.Append(f);
+                continue;
+            }
+            faces.Append(own[0]);
+            for (int k = 1; k < own.GetCount(); ++k) appended.Append(own[k]);
+        }
+    for (const KAM_FeatureObj_ptr& f : appended) faces.Append(f);
+    TakeFeatures(m_matchingReference, faces);
+    if (m_matchingEdge && m_matchingEdge->GetCount() > 0) {
+        ReferenceCurveFromSurfaces();
+        if (m_matching) m_matching->CollectInputGeometry();
+        UpdateEndPositions(-1, false, false);
+        AfterReferenceChange(CanRun());
+    } else {
+        RestartMatchingEdgeSelection();
+    }
+}
+
+void KAM_SurfaceMatchingControl::OnChainSetting(const KAM_String&, bool) {
+    const double angle = std::min(UI(kAngleTolerance)->GetDoubleValue(), kFiveDegrees);
+    if (m_matchingEdge)
+        m_matchingEdge->SetChainSelection(m_referenceEdge, 1, UI(kSlotTolerance)->GetDoubleValue(),
+                                          UI(kGapTolerance)->GetDoubleValue(), angle);
+    if (m_referenceEdge) m_referenceEdge->SetChainTolerances(UI(kGapTolerance)->GetDoubleValue(), angle);
+    if (m_referenceSurfaces && m_referenceSurfaces->GetCount() > 0) {
+        ReferenceCurveFromSurfaces();
+        UpdateMatchingEdgeState();
+    } else if (m_referenceEdge && m_referenceEdge->GetCount() > 0) {
+        UpdateMatchingEdgeState();
+    }
+}
+
+void KAM_SurfaceMatchingControl::OnAverage(const KAM_String&, bool) {
+    if (m_deviation[1]) {
+        KAM_String activity;
+        KAM_DeviationAnalysisDefinition::ActivityFlagKey(activity, kReferenceSurfaceInstance);
+        const bool on = m_deviation[0] && m_deviation[0]->IsActive() && IsOn(kAverageFlag);
+        if (const KAM_ValueParameterUI_ptr p = UI(activity))
+            if (p->GetBoolValue() != on) {
+                p->SetBoolValue(on, true);
+                m_deviation[1]->UpdateUI(m_listUI, activity);
+                m_operator->ToggleAnalysis(m_runId, m_deviation[1]->GetSerialNumber());
+            }
+    }
+    UpdateEndPositions(-1, false, true);
+}
+
+void KAM_SurfaceMatchingControl::OnPartial(const KAM_String&, bool) {
+    const bool on = IsOn(kPartialFlag);
+    SetBool(kPartialMinFlag, on);
+    SetBool(kPartialMaxFlag, on);
+    UpdateEndPositions(-1, true, false);
+}
+
+void KAM_SurfaceMatchingControl::OnPartialEnd(const KAM_String& key, bool) {
+    if (IsOn(kPartialMinFlag) || IsOn(kPartialMaxFlag)) SetBool(kPartialFlag, true);
+    UpdateEndPositions(key == kPartialMinFlag ? 0 : 1, true, false);
+}
+
+void KAM_SurfaceMatchingControl::OnContinuity(const KAM_String&, bool can) {
+    if (GetActiveSelectionParameter() && m_matchingEdge && GetActiveSelectionParameter().Get() == m_matchingEdge.Get())
+        SetSubObjectKinds(IntOf(kContinuity) > 0);
+    UpdateMidToolLabel();
+    UpdateEndToolLabel(0);
+    UpdateEndToolLabel(1);
+    const bool changed = SyncDiagnosisMode();
+    if (can) {
+        if (changed) UpdateAnalysisUI(kDiagMode);
+        Apply(KAM_TransactionApply);
+    } else if (changed) {
+        RecalculateAnalyses();
+    }
+}
+
+void KAM_SurfaceMatchingControl::OnEndContinuity(const KAM_String& key, bool) {
+    UpdateEndToolLabel(key == kContinuityMin ? 0 : 1);
+}
+
+void KAM_SurfaceMatchingControl::OnToolSelectReferenceEdge(const KAM_String&, bool) {
+    SetSubObjectKinds(false);
+    if (GetSelector()) m_selectionRunning = StartSelection(m_referenceEdge, false);
+}
+
+void KAM_SurfaceMatchingControl::OnToolMatching(const KAM_String& key, bool) {
+    if (const KAM_ValueParameterUI_ptr p = UI(KAM_SurfaceMatchingAnalysisDefinition::ActivityFlagKey("")))
+        p->SetBoolValue(IsOn(kToolMatching), true);
+    UpdateAnalysisUI(key);
+    RecalculateAnalyses();
+}
+
+void KAM_SurfaceMatchingControl::OnToolAdjustScale(const KAM_String&, bool) {
+    if (const KAM_ValueParameterUI_ptr p = UI(kAdjustScaleButton)) p->ToggleBoolValue(true);
+    UpdateAnalysisUI(kAdjustScaleButton);
+    RecalculateAnalyses();
+}
+
+void KAM_SurfaceMatchingControl::OnToolEndContinuity(const KAM_String&, bool) {
+    if (const KAM_ValueParameterUI_ptr p = UI(m_currentEnd == 0 ? kContinuityMin : kContinuityMax))
+        p->SetIntValue(IntOf(kToolEndContinuity), true);
+    UpdateEndToolLabel(m_currentEnd);
+}
+
+void KAM_SurfaceMatchingControl::OnToolEndFixLength(const KAM_String&, bool) {
+    if (const KAM_ValueParameterUI_ptr p = UI(m_currentEnd == 0 ? kFixLengthMinFlag : kFixLengthMaxFlag))
+        p->SetBoolValue(IsOn(kToolEndFixLength), true);
+}
+
+void KAM_SurfaceMatchingControl::OnToolEndPartial(const KAM_String&, bool) {
+    if (const KAM_ValueParameterUI_ptr p = UI(m_currentEnd == 0 ? kPartialMinFlag : kPartialMaxFlag))
+        p->SetBoolValue(IsOn(kToolEndPartial), true);
+    UpdateEndPositions(m_currentEnd, true, false);
+}
+
+void KAM_SurfaceMatchingControl::OnMiddleTool(const KAM_String&, bool) {
+    const KAM_ValueParameterUI_ptr activity = UI(KAM_SurfaceMatchingAnalysisDefinition::ActivityFlagKey(""));
+    if (const KAM_ValueParameterUI_ptr p = UI(kToolMatching)) {
+        if (activity) p->SetBoolValue(activity->GetBoolValue(), true);
+        SetEnabledIfChanged(p, activity && activity->GetAttributes().m_enabled);
+    }
+    SetEnabledIfChanged(UI(kToolOptions), activity && activity->GetBoolValue() && activity->GetAttributes().m_enabled);
+    const KAM_ValueParameterUI_ptr adjust = UI(kAdjustScaleButton);
+    SetEnabledIfChanged(UI(kToolAdjustScale), adjust && adjust->GetAttributes().m_enabled);
+}
+
+void KAM_SurfaceMatchingControl::OnEndTool(const KAM_String& key, bool) {
+    const int i = key == kPointToolMinEdge ? 0 : 1;
+    m_currentEnd = i;
+    const KAM_UiPointToolParameterAccess_ptr& t = m_endTools[i];
+    const int event = t ? t->TakeEvent() : 0;
+    if (const KAM_ValueParameterUI_ptr p = UI(kToolEndHeaderText)) p->SetWStringValue(i == 0 ? L"Start" : L"End", true);
+    const auto mirror = [this](const char* target, const char* source) {
+        const KAM_ValueParameterUI_ptr to = UI(target), from = UI(source);
+        if (!to || !from) return;
+        to->CopyData(*from, true);
+        SetEnabledIfChanged(to, from->GetAttributes().m_enabled);
+    };
+    mirror(kToolEndContinuity, i == 0 ? kContinuityMin : kContinuityMax);
+    mirror(kToolEndFixLength, i == 0 ? kFixLengthMinFlag : kFixLengthMaxFlag);
+    mirror(kToolEndPartial, i == 0 ? kPartialMinFlag : kPartialMaxFlag);
+    if (event == tool_bits::kEventMoved && t && t->GetToolPosition()) {
+        KAM_Point3d p(0, 0, 0);
+        t->GetToolPosition()->GetPointValue(p);
+        if (const KAM_ValueParameterUI_ptr q = UI(i == 0 ? kPositionMinEdge : kPositionMaxEdge))
+            q->SetPointValue(p, true);
+        SetBool(i == 0 ? kPartialMinFlag : kPartialMaxFlag, true);
+        SetBool(kPartialFlag, true);
+        // While the tool is dragged the surface follows only with Shift held; the release computes.
+        const int mode = GetForcedTransactionMode();
+        if (mode == KAM_TransactionDynamicEnd)
+            Apply(KAM_TransactionDynamicEnd);
+        else if (mode != KAM_TransactionDynamicStep || GetAsyncKeyState(VK_SHIFT) < 0)
+            Apply(KAM_TransactionDynamicStep);
+    }
+}
+
+void KAM_SurfaceMatchingControl::OnFactor(const KAM_String&, bool can) {
+    const int mode = m_CurrentTransactionMode;
+    if (can)
+        Apply(mode == KAM_TransactionDynamicStart || mode == KAM_TransactionDynamicStep ||
+                      mode == KAM_TransactionDynamicEnd
+                  ? mode
+                  : KAM_TransactionApply);
+}
+
+void KAM_SurfaceMatchingControl::AnalysisReaction(const KAM_String& key) {
+    if (m_matchingAnalysis && m_matchingAnalysis->NeedsRecalculation(key)) {
+        if (key == KAM_SurfaceMatchingAnalysisDefinition::ActivityFlagKey("")) (void)SyncDiagnosisMode();
+        UpdateAnalysisUI(key);
+    } else if (m_deviation[0] && m_deviation[1] && m_deviation[0]->NeedsRecalculation(key)) {
+        KAM_String activity0, activity1;
+        KAM_DeviationAnalysisDefinition::ActivityFlagKey(activity0, kMatchingSurfaceInstance);
+        KAM_DeviationAnalysisDefinition::ActivityFlagKey(activity1, kReferenceSurfaceInstance);
+        if (key == activity0) {
+            const bool on = m_deviation[0]->IsActive() && IsOn(kAverageFlag);
+            if (const KAM_ValueParameterUI_ptr p = UI(activity1))
+                if (p->GetBoolValue() != on) p->SetBoolValue(on, true);
+        }
+        for (const char* k : {kDeviationNbOfPoints, kDeviationNbOfGraphs, kDeviationScalingFactor})
+            if (key == DeviationKey(0, k)) {
+                const KAM_ValueParameterUI_ptr to = UI(DeviationKey(1, k)), from = UI(key);
+                if (to && from) {
+                    to->CopyData(*from, true);
+                    m_deviation[1]->UpdateUI(m_listUI, DeviationKey(1, k));
+                }
+            }
+        if (key == DeviationKey(0, kDeviationInvertUV)) ApplyDeviationDirectionRule();
+        UpdateAnalysisUI(key);
+    }
+    RecalculateAnalyses();
+    UpdateEnableStates();
 }
 
 void KAM_SurfaceMatchingControl::Close() {

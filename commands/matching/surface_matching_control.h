@@ -69,6 +69,33 @@ private:
     void SetSubObjectKinds(bool edges);
     KAM_String DeviationKey(int i, const char* key) const;
 
+    // The reactions to edits: the model's, the UI's by key (a table in HandleParameterDependencies)
+    // and the instant analyses' keys.
+    struct Reaction;
+    void ModelReaction(const KAM_String& key);
+    void StartMatchingEdgeSelection(const KAM_String& key, bool can);
+    void StartReferenceEdgesSelection(const KAM_String& key, bool can);
+    void StartReferenceSurfacesSelection(const KAM_String& key, bool can);
+    void OnMatchingEdge(const KAM_String& key, bool can);
+    void OnReferenceEdge(const KAM_String& key, bool can);
+    void OnReferenceSurfaces(const KAM_String& key, bool can);
+    void OnChainSetting(const KAM_String& key, bool can);
+    void OnAverage(const KAM_String& key, bool can);
+    void OnPartial(const KAM_String& key, bool can);
+    void OnPartialEnd(const KAM_String& key, bool can);
+    void OnContinuity(const KAM_String& key, bool can);
+    void OnEndContinuity(const KAM_String& key, bool can);
+    void OnToolSelectReferenceEdge(const KAM_String& key, bool can);
+    void OnToolMatching(const KAM_String& key, bool can);
+    void OnToolAdjustScale(const KAM_String& key, bool can);
+    void OnToolEndContinuity(const KAM_String& key, bool can);
+    void OnToolEndFixLength(const KAM_String& key, bool can);
+    void OnToolEndPartial(const KAM_String& key, bool can);
+    void OnMiddleTool(const KAM_String& key, bool can);
+    void OnEndTool(const KAM_String& key, bool can);
+    void OnFactor(const KAM_String& key, bool can);
+    void AnalysisReaction(const KAM_String& key);
+
     KAM_SurfaceMatchingOperator_ptr m_matching;
     KAM_SelectionParameter_ptr m_matchingEdge, m_referenceEdge, m_matchingSurface, m_referenceSurface,
         m_referenceSurfaces, m_modifiedEdge, m_matchingReference;
