@@ -4,6 +4,7 @@
 #include "document/wrappers/feature_converter.h"
 #include "framework/analysis/analysis_manager.h"
 #include "framework/commands/control_base_impl.h"
+#include "framework/commands/key_reactions.h"
 #include "framework/parameters/par_factory.h"
 #include "framework/parameters/parameter_table.h"
 #include "framework/parameters/parameter_ui.h"
@@ -170,22 +171,6 @@ void KAM_CurveMatchingControl::UpdateAnalysesUI(const KAM_String& key) {
     if (m_curvatureAnalysis) m_curvatureAnalysis->UpdateUI(m_listUI, key);
 }
 
-namespace {
-
-// Whether a UI edit's step "Matching" follows its reaction.
-enum class Step { kNone, kWhenRunnable, kWhenRunnableAndAuto, kWhenAuto, kAsReactionSays };
-
-}  // namespace
-
-// A UI edit: the reaction of its key (its answer: whether the step is asked), then the step as its
-// row says, then the enable states once when the row says so.
-struct KAM_CurveMatchingControl::Reaction {
-    const char* key;
-    bool (KAM_CurveMatchingControl::*react)(const KAM_String& key, bool can);
-    Step step;
-    bool enables;
-};
-
 void KAM_CurveMatchingControl::HandleParameterDependencies(const KAM_String& key, bool fromUI) {
     KAM_CurveMatchingOperator* op = Operator();
     if (!op) return;
@@ -194,34 +179,28 @@ void KAM_CurveMatchingControl::HandleParameterDependencies(const KAM_String& key
         return;
     }
     using C = KAM_CurveMatchingControl;
-    static constexpr Reaction kReactions[] = {
-        {kStartMatchingCurveSelection, &C::StartMatchingCurveSelection, Step::kNone, false},
-        {kStartReferenceSelection, &C::StartReferenceSelection, Step::kNone, false},
-        {kSelectedMatchingCurve, &C::OnMatchingCurve, Step::kWhenRunnable, true},
-        {kSelectedReference, &C::OnReference, Step::kAsReactionSays, true},
-        {kContinuity, &C::OnContinuity, Step::kWhenRunnable, false},
-        {kAverageFlag, &C::OnAverage, Step::kWhenRunnable, true},
-        {kInvertFlag, nullptr, Step::kWhenRunnable, false},
-        {kKeepOppositeEndFlag, nullptr, Step::kWhenRunnableAndAuto, true},
-        {kContinuityFix, nullptr, Step::kWhenRunnableAndAuto, false},
-        {kMergeCurves, &C::OnMergeOrTrim, Step::kWhenAuto, true},
-        {kTrimRefCurve, &C::OnMergeOrTrim, Step::kWhenAuto, true},
-        {kVectorTool, &C::OnToolEvent, Step::kNone, false},
-        {kBlendFactor, &C::OnBlendFactor, Step::kNone, false},
-        {kBlendFlag, nullptr, Step::kWhenRunnable, true},
+    using enum KAM_StepRule;
+    static constexpr KAM_KeyReaction<C> kReactions[] = {
+        {kStartMatchingCurveSelection, &C::StartMatchingCurveSelection, kNone, false},
+        {kStartReferenceSelection, &C::StartReferenceSelection, kNone, false},
+        {kSelectedMatchingCurve, &C::OnMatchingCurve, kWhenRunnable, true},
+        {kSelectedReference, &C::OnReference, kNone, true},
+        {kContinuity, &C::OnContinuity, kWhenRunnable, false},
+        {kAverageFlag, &C::OnAverage, kWhenRunnable, true},
+        {kInvertFlag, nullptr, kWhenRunnable, false},
+        {kKeepOppositeEndFlag, nullptr, kWhenRunnableAndAuto, true},
+        {kContinuityFix, nullptr, kWhenRunnableAndAuto, false},
+        {kMergeCurves, &C::OnMergeOrTrim, kNone, true},
+        {kTrimRefCurve, &C::OnMergeOrTrim, kNone, true},
+        {kVectorTool, &C::OnToolEvent, kNone, false},
+        {kBlendFactor, &C::OnBlendFactor, kNone, false},
+        {kBlendFlag, nullptr, kWhenRunnable, true},
     };
-    const bool autoApply = IsOn(m_autoApply);
     const bool can = op->CanExecute(kStepName, 0);
-    for (const Reaction& row : kReactions) {
-        if (key != row.key) continue;
-        const bool asked = row.react ? (this->*row.react)(key, can) : false;
-        const bool apply = row.step == Step::kWhenRunnable          ? can
-                           : row.step == Step::kWhenRunnableAndAuto ? can && autoApply
-                           : row.step == Step::kWhenAuto            ? autoApply
-                           : row.step == Step::kAsReactionSays      ? asked
-                                                                    : false;
-        if (apply) ApplyStep(KAM_TransactionApply);
-        if (row.enables) UpdateEnableStates();
+    if (const KAM_KeyReaction<C>* row = FindReaction<C>(kReactions, key)) {
+        if (row->react) (this->*row->react)(key, can);
+        if (StepFollows(row->step, can, IsOn(m_autoApply))) ApplyStep(KAM_TransactionApply);
+        if (row->enables) UpdateEnableStates();
         return;
     }
     AnalysisReaction(key);
@@ -257,23 +236,21 @@ void KAM_CurveMatchingControl::ModelReaction(const KAM_String& key) {
     }
 }
 
-bool KAM_CurveMatchingControl::StartMatchingCurveSelection(const KAM_String&, bool) {
-    if (!IsOn(m_startMatchingSelection)) return false;
+void KAM_CurveMatchingControl::StartMatchingCurveSelection(const KAM_String&, bool) {
+    if (!IsOn(m_startMatchingSelection)) return;
     if (m_matchingSelection) m_matchingSelection->Clear(true);
     if (m_modifiedMatchingCurve) m_modifiedMatchingCurve->Clear(true);
     UpdateReferenceAndEndTool(true);
     m_selectionStarted = StartSelection(m_matchingSelection, false);
     if (m_validPickPos) m_validPickPos->SetBoolValue(false, true);
-    return false;
 }
 
-bool KAM_CurveMatchingControl::StartReferenceSelection(const KAM_String&, bool) {
-    if (!IsOn(m_startReferenceSelection)) return false;
+void KAM_CurveMatchingControl::StartReferenceSelection(const KAM_String&, bool) {
+    if (!IsOn(m_startReferenceSelection)) return;
     if (m_referenceSelection) m_referenceSelection->Clear(true);
     if (m_modifiedReference) m_modifiedReference->Clear(true);
     UpdateReferenceAndEndTool(true);
     (void)StartSelection(m_referenceSelection, false);
-    return false;
 }
 
 void KAM_CurveMatchingControl::UpdatePolylineFlag() {
@@ -282,7 +259,7 @@ void KAM_CurveMatchingControl::UpdatePolylineFlag() {
         m_isPolyline->SetBoolValue(first && first->GetFeatureKind() == KAM_FeatureObj::kFeaturePolylineCurve, true);
 }
 
-bool KAM_CurveMatchingControl::OnMatchingCurve(const KAM_String& key, bool can) {
+void KAM_CurveMatchingControl::OnMatchingCurve(const KAM_String& key, bool can) {
     KAM_CurveMatchingOperator* op = Operator();
     TakeFeatures(m_matchingSelection, m_modifiedMatchingCurve);
     if (can)
@@ -296,10 +273,9 @@ bool KAM_CurveMatchingControl::OnMatchingCurve(const KAM_String& key, bool can) 
     UpdatePolylineFlag();
     UpdateReferenceAndEndTool(true);
     UpdateAnalysesUI(key);
-    return true;
 }
 
-bool KAM_CurveMatchingControl::OnReference(const KAM_String& key, bool) {
+void KAM_CurveMatchingControl::OnReference(const KAM_String& key, bool) {
     KAM_CurveMatchingOperator* op = Operator();
     TakeFeatures(m_referenceSelection, m_modifiedReference);
     const bool can = op->CanExecute(kStepName, 0);
@@ -328,34 +304,28 @@ bool KAM_CurveMatchingControl::OnReference(const KAM_String& key, bool) {
         (void)StopSelection(m_referenceSelection);
     }
     UpdateAnalysesUI(key);
-    return apply;
+    if (apply) ApplyStep(KAM_TransactionApply);
 }
 
-bool KAM_CurveMatchingControl::OnContinuity(const KAM_String& key, bool) {
+void KAM_CurveMatchingControl::OnContinuity(const KAM_String& key, bool) {
     UpdateEndToolLabel();
     if (SyncAnalysisDiagMode()) UpdateAnalysesUI(key);
-    return true;
 }
 
-bool KAM_CurveMatchingControl::OnAverage(const KAM_String&, bool) {
-    UpdateReferenceAndEndTool(false);
-    return true;
-}
+void KAM_CurveMatchingControl::OnAverage(const KAM_String&, bool) { UpdateReferenceAndEndTool(false); }
 
-bool KAM_CurveMatchingControl::OnMergeOrTrim(const KAM_String& key, bool) {
+void KAM_CurveMatchingControl::OnMergeOrTrim(const KAM_String& key, bool) {
     // Merging and trimming the reference exclude each other.
     const KAM_ValueParameterUI_ptr& changed = key == kMergeCurves ? m_mergeCurves : m_trimReference;
     const KAM_ValueParameterUI_ptr& other = key == kMergeCurves ? m_trimReference : m_mergeCurves;
     if (IsOn(changed) && other) other->SetBoolValue(false, true);
-    return true;
+    // Applied whenever the command applies automatically, runnable or not.
+    if (IsOn(m_autoApply)) ApplyStep(KAM_TransactionApply);
 }
 
-bool KAM_CurveMatchingControl::OnToolEvent(const KAM_String&, bool) {
-    HandleToolEvent();
-    return false;
-}
+void KAM_CurveMatchingControl::OnToolEvent(const KAM_String&, bool) { HandleToolEvent(); }
 
-bool KAM_CurveMatchingControl::OnBlendFactor(const KAM_String&, bool can) {
+void KAM_CurveMatchingControl::OnBlendFactor(const KAM_String&, bool can) {
     // A drag of the factor's slider is a dynamic step.
     const int mode = m_CurrentTransactionMode;
     const int forced = GetForcedTransactionMode();
@@ -363,7 +333,6 @@ bool KAM_CurveMatchingControl::OnBlendFactor(const KAM_String&, bool can) {
     const bool dynamic = current == KAM_TransactionDynamicStart || current == KAM_TransactionDynamicStep ||
                          current == KAM_TransactionDynamicEnd;
     if (can) ApplyStep(dynamic ? current : KAM_TransactionApply);
-    return false;
 }
 
 void KAM_CurveMatchingControl::AnalysisReaction(const KAM_String& key) {

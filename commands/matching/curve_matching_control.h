@@ -53,17 +53,16 @@ private:
 
     // The reactions to edits: the model's, the UI's by key (a table in HandleParameterDependencies)
     // and the instant analyses' keys.
-    struct Reaction;
     void ModelReaction(const KAM_String& key);
-    bool StartMatchingCurveSelection(const KAM_String& key, bool can);
-    bool StartReferenceSelection(const KAM_String& key, bool can);
-    bool OnMatchingCurve(const KAM_String& key, bool can);
-    bool OnReference(const KAM_String& key, bool can);
-    bool OnContinuity(const KAM_String& key, bool can);
-    bool OnAverage(const KAM_String& key, bool can);
-    bool OnMergeOrTrim(const KAM_String& key, bool can);
-    bool OnToolEvent(const KAM_String& key, bool can);
-    bool OnBlendFactor(const KAM_String& key, bool can);
+    void StartMatchingCurveSelection(const KAM_String& key, bool can);
+    void StartReferenceSelection(const KAM_String& key, bool can);
+    void OnMatchingCurve(const KAM_String& key, bool can);
+    void OnReference(const KAM_String& key, bool can);
+    void OnContinuity(const KAM_String& key, bool can);
+    void OnAverage(const KAM_String& key, bool can);
+    void OnMergeOrTrim(const KAM_String& key, bool can);
+    void OnToolEvent(const KAM_String& key, bool can);
+    void OnBlendFactor(const KAM_String& key, bool can);
     void AnalysisReaction(const KAM_String& key);
 
     KAM_CurveMatchingOperator_ptr m_curveOperator;

@@ -6,6 +6,7 @@
 
 #include "framework/analysis/analysis_manager.h"
 #include "framework/commands/control_base_impl.h"
+#include "framework/commands/key_reactions.h"
 #include "framework/commands/selector.h"
 #include "framework/parameters/par_factory.h"
 #include "framework/parameters/parameter_table.h"
@@ -210,8 +211,6 @@ bool KAM_SurfaceAlignControl::FirstStepRule() {
 
 namespace {
 
-// Whether a UI edit's step "Matching" follows its reaction.
-enum class Step { kNone, kWhenRunnable, kAlways };
 // The keys of a row: one, one per side, or one per end (or per middle) of each side.
 enum class Family { kOne, kSide, kContinuityEnd, kToolEnd, kToolMiddle };
 
@@ -224,7 +223,7 @@ struct KAM_SurfaceAlignControl::Reaction {
     const char* key;              // of a row of one key
     const char* const* sideKeys;  // of a row of one key per side
     void (KAM_SurfaceAlignControl::*react)(int side, int end, bool can);
-    Step step;
+    KAM_StepRule step;
     bool enables;
 
     bool Matches(const KAM_String& k, int& side, int& end) const {
@@ -251,38 +250,39 @@ void KAM_SurfaceAlignControl::HandleParameterDependencies(const KAM_String& key,
     }
     using C = KAM_SurfaceAlignControl;
     using enum Family;
+    using enum KAM_StepRule;
     static constexpr Reaction kReactions[] = {
-        {kOne, kStartAlignSurfaceSelection, nullptr, &C::StartSurfaceSelection, Step::kNone, false},
-        {kSide, nullptr, kStartReferenceEdgeSelection, &C::StartReferenceSelection, Step::kNone, false},
-        {kOne, kSelectedAlignSurface, nullptr, &C::OnSurfacePicked, Step::kNone, true},
-        {kOne, kSlotTolerance, nullptr, &C::OnChainSetting, Step::kNone, false},
-        {kOne, kGapTolerance, nullptr, &C::OnChainSetting, Step::kNone, false},
-        {kOne, kAngleTolerance, nullptr, &C::OnChainSetting, Step::kNone, false},
-        {kOne, kToolSelectReferenceEdge, nullptr, &C::StartCurrentReferenceSelection, Step::kNone, false},
-        {kOne, kToolMatching, nullptr, &C::OnToolMatching, Step::kNone, false},
-        {kOne, kToolAdjustScale, nullptr, &C::OnToolAdjustScale, Step::kNone, false},
-        {kOne, kToolMidContinuity, nullptr, &C::OnToolMode, Step::kNone, true},
-        {kSide, nullptr, kAlignMode, &C::OnModeChanged, Step::kNone, true},
-        {kOne, kToolAdopt, nullptr, &C::OnToolAdopt, Step::kAlways, true},
-        {kOne, kToolEndContinuity, nullptr, &C::OnToolEndContinuity, Step::kWhenRunnable, false},
-        {kSide, nullptr, kSelectedReferenceEdge, &C::OnReferencePicked, Step::kNone, true},
-        {kContinuityEnd, nullptr, nullptr, &C::OnEndContinuity, Step::kWhenRunnable, false},
-        {kSide, nullptr, kAdoptFlag, nullptr, Step::kWhenRunnable, true},
-        {kOne, kAdaptFlag, nullptr, nullptr, Step::kNone, true},
-        {kOne, kProjectionFlag, nullptr, nullptr, Step::kNone, true},
-        {kToolMiddle, nullptr, nullptr, &C::OnMiddleTool, Step::kNone, false},
-        {kToolEnd, nullptr, nullptr, &C::OnEndTool, Step::kNone, false},
-        {kOne, kBlendFactor, nullptr, &C::OnFactor, Step::kNone, false},
-        {kOne, kSmoothFactor, nullptr, &C::OnFactor, Step::kNone, false},
-        {kOne, kBlendFlag, nullptr, nullptr, Step::kWhenRunnable, true},
-        {kOne, kSmoothFlag, nullptr, nullptr, Step::kWhenRunnable, true},
+        {kOne, kStartAlignSurfaceSelection, nullptr, &C::StartSurfaceSelection, kNone, false},
+        {kSide, nullptr, kStartReferenceEdgeSelection, &C::StartReferenceSelection, kNone, false},
+        {kOne, kSelectedAlignSurface, nullptr, &C::OnSurfacePicked, kNone, true},
+        {kOne, kSlotTolerance, nullptr, &C::OnChainSetting, kNone, false},
+        {kOne, kGapTolerance, nullptr, &C::OnChainSetting, kNone, false},
+        {kOne, kAngleTolerance, nullptr, &C::OnChainSetting, kNone, false},
+        {kOne, kToolSelectReferenceEdge, nullptr, &C::StartCurrentReferenceSelection, kNone, false},
+        {kOne, kToolMatching, nullptr, &C::OnToolMatching, kNone, false},
+        {kOne, kToolAdjustScale, nullptr, &C::OnToolAdjustScale, kNone, false},
+        {kOne, kToolMidContinuity, nullptr, &C::OnToolMode, kNone, true},
+        {kSide, nullptr, kAlignMode, &C::OnModeChanged, kNone, true},
+        {kOne, kToolAdopt, nullptr, &C::OnToolAdopt, kAlways, true},
+        {kOne, kToolEndContinuity, nullptr, &C::OnToolEndContinuity, kWhenRunnable, false},
+        {kSide, nullptr, kSelectedReferenceEdge, &C::OnReferencePicked, kNone, true},
+        {kContinuityEnd, nullptr, nullptr, &C::OnEndContinuity, kWhenRunnable, false},
+        {kSide, nullptr, kAdoptFlag, nullptr, kWhenRunnable, true},
+        {kOne, kAdaptFlag, nullptr, nullptr, kNone, true},
+        {kOne, kProjectionFlag, nullptr, nullptr, kNone, true},
+        {kToolMiddle, nullptr, nullptr, &C::OnMiddleTool, kNone, false},
+        {kToolEnd, nullptr, nullptr, &C::OnEndTool, kNone, false},
+        {kOne, kBlendFactor, nullptr, &C::OnFactor, kNone, false},
+        {kOne, kSmoothFactor, nullptr, &C::OnFactor, kNone, false},
+        {kOne, kBlendFlag, nullptr, nullptr, kWhenRunnable, true},
+        {kOne, kSmoothFlag, nullptr, nullptr, kWhenRunnable, true},
     };
     const bool canExec = m_align && m_align->CanExecute(kStepName, 0);
     int side = -1, end = -1;
     for (const Reaction& row : kReactions) {
         if (!row.Matches(key, side, end)) continue;
         if (row.react) (this->*row.react)(side, end, canExec);
-        if (row.step == Step::kAlways || (row.step == Step::kWhenRunnable && canExec)) ApplyStep();
+        if (StepFollows(row.step, canExec, false)) ApplyStep();
         if (row.enables) UpdateEnableStates();
         return;
     }

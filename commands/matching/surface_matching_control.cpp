@@ -10,6 +10,7 @@
 #include "document/wrappers/rhino_object.h"
 #include "document/wrappers/wrapper_factories.h"
 #include "framework/analysis/analysis_manager.h"
+#include "framework/commands/key_reactions.h"
 #include "framework/commands/transaction.h"
 #include "framework/commands/transaction_manager.h"
 #include "framework/parameters/par_factory.h"
@@ -541,22 +542,6 @@ void KAM_SurfaceMatchingControl::AfterReferenceChange(bool canRun) {
     UpdateEnableStates();
 }
 
-namespace {
-
-// Whether a UI edit's step "Matching" follows its reaction.
-enum class Step { kNone, kWhenRunnable, kWhenRunnableAndAuto, kAlways };
-
-}  // namespace
-
-// A UI edit: the reaction of its key, then the step as its row says, then the enable states once
-// when the row says so.
-struct KAM_SurfaceMatchingControl::Reaction {
-    const char* key;
-    void (KAM_SurfaceMatchingControl::*react)(const KAM_String& key, bool can);
-    Step step;
-    bool enables;
-};
-
 void KAM_SurfaceMatchingControl::HandleParameterDependencies(const KAM_String& key, bool fromUI) {
     if (m_inHandler) return;
     struct Guard {
@@ -570,58 +555,56 @@ void KAM_SurfaceMatchingControl::HandleParameterDependencies(const KAM_String& k
         return;
     }
     using C = KAM_SurfaceMatchingControl;
-    static constexpr Reaction kReactions[] = {
-        {kStartMatchingEdgeSelection, &C::StartMatchingEdgeSelection, Step::kNone, false},
-        {kStartReferenceEdgesSelection, &C::StartReferenceEdgesSelection, Step::kNone, false},
-        {kStartReferenceSurfacesSelection, &C::StartReferenceSurfacesSelection, Step::kNone, false},
-        {kSelectedMatchingEdge, &C::OnMatchingEdge, Step::kNone, true},
-        {kSelectedReferenceEdge, &C::OnReferenceEdge, Step::kNone, false},
-        {kSelectedReferenceSurfaces, &C::OnReferenceSurfaces, Step::kNone, false},
-        {kSlotTolerance, &C::OnChainSetting, Step::kNone, false},
-        {kGapTolerance, &C::OnChainSetting, Step::kNone, false},
-        {kAngleTolerance, &C::OnChainSetting, Step::kNone, false},
-        {kAverageFlag, &C::OnAverage, Step::kWhenRunnable, true},
-        {kInvertFlag, nullptr, Step::kWhenRunnable, false},
-        {kPartialFlag, &C::OnPartial, Step::kWhenRunnable, false},
-        {kPartialMinFlag, &C::OnPartialEnd, Step::kWhenRunnable, false},
-        {kPartialMaxFlag, &C::OnPartialEnd, Step::kWhenRunnable, false},
-        {kContinuity, &C::OnContinuity, Step::kNone, true},
-        {kAdaptFlag, nullptr, Step::kWhenRunnableAndAuto, true},
-        {kProjectionFlag, nullptr, Step::kWhenRunnableAndAuto, true},
-        {kKeepOppositeEdgeFlag, nullptr, Step::kWhenRunnableAndAuto, true},
-        {kAdoptFlag, nullptr, Step::kWhenRunnableAndAuto, false},
-        {kForceC1Flag, nullptr, Step::kWhenRunnableAndAuto, false},
-        {kContinuityFix, nullptr, Step::kWhenRunnableAndAuto, false},
-        {kAdaptDegreeFlag, nullptr, Step::kWhenRunnableAndAuto, false},
-        {kRaiseDegreeFlag, nullptr, Step::kWhenRunnableAndAuto, false},
-        {kKeepMatchingEdgeFlag, nullptr, Step::kWhenRunnableAndAuto, false},
-        {kContinuityMin, &C::OnEndContinuity, Step::kWhenRunnable, false},
-        {kContinuityMax, &C::OnEndContinuity, Step::kWhenRunnable, false},
-        {kFixLengthMinFlag, nullptr, Step::kWhenRunnable, false},
-        {kFixLengthMaxFlag, nullptr, Step::kWhenRunnable, false},
-        {kToolSelectReferenceEdge, &C::OnToolSelectReferenceEdge, Step::kNone, false},
-        {kToolMatching, &C::OnToolMatching, Step::kNone, false},
-        {kToolAdjustScale, &C::OnToolAdjustScale, Step::kNone, false},
-        {kToolEndContinuity, &C::OnToolEndContinuity, Step::kAlways, false},
-        {kToolEndFixLength, &C::OnToolEndFixLength, Step::kAlways, false},
-        {kToolEndPartial, &C::OnToolEndPartial, Step::kAlways, false},
-        {kPointToolMidEdge, &C::OnMiddleTool, Step::kNone, false},
-        {kPointToolMinEdge, &C::OnEndTool, Step::kNone, false},
-        {kPointToolMaxEdge, &C::OnEndTool, Step::kNone, false},
-        {kBlendFactor, &C::OnFactor, Step::kNone, false},
-        {kSmoothFactor, &C::OnFactor, Step::kNone, false},
-        {kBlendFlag, nullptr, Step::kWhenRunnable, true},
-        {kSmoothFlag, nullptr, Step::kWhenRunnable, true},
+    using enum KAM_StepRule;
+    static constexpr KAM_KeyReaction<C> kReactions[] = {
+        {kStartMatchingEdgeSelection, &C::StartMatchingEdgeSelection, kNone, false},
+        {kStartReferenceEdgesSelection, &C::StartReferenceEdgesSelection, kNone, false},
+        {kStartReferenceSurfacesSelection, &C::StartReferenceSurfacesSelection, kNone, false},
+        {kSelectedMatchingEdge, &C::OnMatchingEdge, kNone, true},
+        {kSelectedReferenceEdge, &C::OnReferenceEdge, kNone, false},
+        {kSelectedReferenceSurfaces, &C::OnReferenceSurfaces, kNone, false},
+        {kSlotTolerance, &C::OnChainSetting, kNone, false},
+        {kGapTolerance, &C::OnChainSetting, kNone, false},
+        {kAngleTolerance, &C::OnChainSetting, kNone, false},
+        {kAverageFlag, &C::OnAverage, kWhenRunnable, true},
+        {kInvertFlag, nullptr, kWhenRunnable, false},
+        {kPartialFlag, &C::OnPartial, kWhenRunnable, false},
+        {kPartialMinFlag, &C::OnPartialEnd, kWhenRunnable, false},
+        {kPartialMaxFlag, &C::OnPartialEnd, kWhenRunnable, false},
+        {kContinuity, &C::OnContinuity, kNone, true},
+        {kAdaptFlag, nullptr, kWhenRunnableAndAuto, true},
+        {kProjectionFlag, nullptr, kWhenRunnableAndAuto, true},
+        {kKeepOppositeEdgeFlag, nullptr, kWhenRunnableAndAuto, true},
+        {kAdoptFlag, nullptr, kWhenRunnableAndAuto, false},
+        {kForceC1Flag, nullptr, kWhenRunnableAndAuto, false},
+        {kContinuityFix, nullptr, kWhenRunnableAndAuto, false},
+        {kAdaptDegreeFlag, nullptr, kWhenRunnableAndAuto, false},
+        {kRaiseDegreeFlag, nullptr, kWhenRunnableAndAuto, false},
+        {kKeepMatchingEdgeFlag, nullptr, kWhenRunnableAndAuto, false},
+        {kContinuityMin, &C::OnEndContinuity, kWhenRunnable, false},
+        {kContinuityMax, &C::OnEndContinuity, kWhenRunnable, false},
+        {kFixLengthMinFlag, nullptr, kWhenRunnable, false},
+        {kFixLengthMaxFlag, nullptr, kWhenRunnable, false},
+        {kToolSelectReferenceEdge, &C::OnToolSelectReferenceEdge, kNone, false},
+        {kToolMatching, &C::OnToolMatching, kNone, false},
+        {kToolAdjustScale, &C::OnToolAdjustScale, kNone, false},
+        {kToolEndContinuity, &C::OnToolEndContinuity, kAlways, false},
+        {kToolEndFixLength, &C::OnToolEndFixLength, kAlways, false},
+        {kToolEndPartial, &C::OnToolEndPartial, kAlways, false},
+        {kPointToolMidEdge, &C::OnMiddleTool, kNone, false},
+        {kPointToolMinEdge, &C::OnEndTool, kNone, false},
+        {kPointToolMaxEdge, &C::OnEndTool, kNone, false},
+        {kBlendFactor, &C::OnFactor, kNone, false},
+        {kSmoothFactor, &C::OnFactor, kNone, false},
+        {kBlendFlag, nullptr, kWhenRunnable, true},
+        {kSmoothFlag, nullptr, kWhenRunnable, true},
     };
     const bool can = CanRun();
     const bool autoApply = IsOn(kAutoApplyFlag);
-    for (const Reaction& row : kReactions) {
-        if (key != row.key) continue;
-        if (row.react) (this->*row.react)(key, can);
-        if (row.step == Step::kAlways || (row.step == Step::kWhenRunnable && can) ||
-            (row.step == Step::kWhenRunnableAndAuto && can && autoApply))
-            Apply(KAM_TransactionApply);
-        if (row.enables) UpdateEnableStates();
+    if (const KAM_KeyReaction<C>* row = FindReaction<C>(kReactions, key)) {
+        if (row->react) (this->*row->react)(key, can);
+        if (StepFollows(row->step, can, autoApply)) Apply(KAM_TransactionApply);
+        if (row->enables) UpdateEnableStates();
         return;
     }
     AnalysisReaction(key);

@@ -71,7 +71,6 @@ private:
 
     // The reactions to edits: the model's, the UI's by key (a table in HandleParameterDependencies)
     // and the instant analyses' keys.
-    struct Reaction;
     void ModelReaction(const KAM_String& key);
     void StartMatchingEdgeSelection(const KAM_String& key, bool can);
     void StartReferenceEdgesSelection(const KAM_String& key, bool can);
