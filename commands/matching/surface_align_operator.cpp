@@ -38,6 +38,24 @@ double MidOf(const KAM_Interval& d) {
     return KAM_IsSet(d.t0) && KAM_IsSet(d.t1) ? 0.5 * (d.t0 + d.t1) : KAM_UNSET_VALUE;
 }
 
+// Each edge of the one picked surface with its side, when that surface has four edges.
+template <class F>
+void ForEachEdgeBySide(const KAM_ObjListParameter_ptr& picked, F&& f) {
+    if (!picked || picked->GetCount() != 1) return;
+    auto* object = KAM_KindCast<KAM_Rhino_Surface_Object>(picked->GetObject(0));
+    if (!object) return;
+    KAM_Rhino_Curve_ObjectList edges;
+    object->GetCurveObjects(edges);
+    if (edges.GetCount() != 4) return;
+    for (const KAM_Rhino_Curve_Object_ptr& edge : edges) {
+        const KAM_FeatureObj_ptr feature(edge);
+        int side = -1;
+        bool reversed = false;
+        (void)GetEdgeSurface(feature, side, reversed);
+        if (side >= 0 && side < 4) f(feature, side);
+    }
+}
+
 }  // namespace
 
 KAM_SurfaceAlignCmdOperator::~KAM_SurfaceAlignCmdOperator() = default;
@@ -304,42 +322,21 @@ void KAM_SurfaceAlignCmdOperator::StoreEdgeMidpoints(const KAM_Surface_ptr& surf
 }
 
 void KAM_SurfaceAlignCmdOperator::StoreResultEdges(const KAM_Surface_ptr& surface) {
-    if (!surface || !m_surface || m_surface->GetCount() != 1) return;
-    auto* object = KAM_KindCast<KAM_Rhino_Surface_Object>(m_surface->GetObject(0));
-    if (!object) return;
-    KAM_Rhino_Curve_ObjectList edges;
-    object->GetCurveObjects(edges);
-    if (edges.GetCount() != 4) return;
+    if (!surface) return;
     // Made from the input's edges every time: the lists hold the previous step's sides.
-    for (const KAM_Rhino_Curve_Object_ptr& edge : edges) {
-        const KAM_FeatureObj_ptr feature(edge);
-        int side = -1;
-        bool reversed = false;
-        (void)GetEdgeSurface(feature, side, reversed);
-        if (side < 0 || side > 3 || !m_edges[side]) continue;
-        if (const KAM_FeatureObj_ptr made = CreateFeatureFromGeometryLike(feature, KAM_Geometry_ptr(surface), false)) {
+    ForEachEdgeBySide(m_surface, [&](const KAM_FeatureObj_ptr& edge, int side) {
+        if (!m_edges[side]) return;
+        if (const KAM_FeatureObj_ptr made = CreateFeatureFromGeometryLike(edge, KAM_Geometry_ptr(surface), false)) {
             m_edges[side]->Clear(true);
             (void)m_edges[side]->AddObject(made, true);
         }
-    }
+    });
 }
 
 void KAM_SurfaceAlignCmdOperator::AssignSurfaceEdges(const KAM_ObjListParameter_ptr lists[4]) const {
-    if (!m_surface) return;
-    const KAM_FeatureList features = m_surface->GetFeatures();
-    if (features.GetCount() != 1) return;
-    auto* object = KAM_KindCast<KAM_Rhino_Surface_Object>(features[0]);
-    if (!object) return;
-    KAM_Rhino_Curve_ObjectList edges;
-    object->GetCurveObjects(edges);
-    if (edges.GetCount() != 4) return;
-    for (const KAM_Rhino_Curve_Object_ptr& edge : edges) {
-        const KAM_FeatureObj_ptr feature(edge);
-        int side = -1;
-        bool reversed = false;
-        (void)GetEdgeSurface(feature, side, reversed);
-        if (side >= 0 && side < 4 && lists[side]) lists[side]->SetObject(feature, false);
-    }
+    ForEachEdgeBySide(m_surface, [&](const KAM_FeatureObj_ptr& edge, int side) {
+        if (lists[side]) lists[side]->SetObject(edge, false);
+    });
 }
 
 void KAM_SurfaceAlignCmdOperator::GetEdgePoints(int side, KAM_Point3d& middle, KAM_Point3d& start,
