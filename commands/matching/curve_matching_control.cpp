@@ -37,8 +37,6 @@ KAM_CurveMatchingControl::KAM_CurveMatchingControl(int runId, const KAM_CmdOpera
     m_curveOperator = op;
 }
 
-KAM_CurveMatchingControl::~KAM_CurveMatchingControl() = default;
-
 void KAM_CurveMatchingControl::CreateParameterUI() {
     KAM_ParFactory::CreateParametersUI(m_listUI, kControlParameters);
     m_startMatchingSelection = ValueUI(m_listUI, kStartMatchingCurveSelection);

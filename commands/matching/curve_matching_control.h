@@ -17,7 +17,6 @@ class KAM_CurveMatchingControl : public KAM_CmdControlBase {
 
 public:
     KAM_CurveMatchingControl(int runId, const KAM_CmdOperatorBase_ptr& op, const KAM_ParameterListUI_ptr& list);
-    ~KAM_CurveMatchingControl() override;
 
     void Close() override;
     void CreateAnalyses() override;

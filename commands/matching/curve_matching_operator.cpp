@@ -26,8 +26,6 @@ double Blend(const KAM_Interval& domain, double r) {
 }  // namespace
 
 KAM_CurveMatchingOperator::KAM_CurveMatchingOperator() = default;
-KAM_CurveMatchingOperator::~KAM_CurveMatchingOperator() = default;
-
 void KAM_CurveMatchingOperator::DefineParameters() {
     static_assert(RowOf(kParameters, kReferenceStepType).IntValue() == kCompareWithInput);
     m_parameterList = KAM_ParFactory::CreateRootParameterList(kListKey, 1);

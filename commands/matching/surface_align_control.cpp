@@ -41,8 +41,6 @@ KAM_SurfaceAlignControl::KAM_SurfaceAlignControl(int runId, const KAM_CmdOperato
         m_align = KAM_SurfaceAlignCmdOperator_ptr(align);
 }
 
-KAM_SurfaceAlignControl::~KAM_SurfaceAlignControl() = default;
-
 int KAM_SurfaceAlignControl::Mode(int side) const { return IntOf(m_alignMode[side & 3], -1); }
 bool KAM_SurfaceAlignControl::CurveFlag(int side) const { return IsOn(m_curveFlag[side & 3]); }
 bool KAM_SurfaceAlignControl::HasReferences(int side) const {

@@ -19,7 +19,6 @@ public:
     static constexpr const char* kStepName = surface_align::kStepName;
 
     KAM_SurfaceAlignControl(int runId, const KAM_CmdOperatorBase_ptr& op, const KAM_ParameterListUI_ptr& list);
-    ~KAM_SurfaceAlignControl() override;
 
     void Close() override;
     void CreateParameterUI() override;

@@ -58,8 +58,6 @@ void ForEachEdgeBySide(const KAM_ObjListParameter_ptr& picked, F&& f) {
 
 }  // namespace
 
-KAM_SurfaceAlignCmdOperator::~KAM_SurfaceAlignCmdOperator() = default;
-
 int KAM_SurfaceAlignCmdOperator::ContinuityOfMode(int mode) {
     if (IsAligned(mode)) return mode;
     if (mode >= kKeptBase && mode <= kKeptBase + kMaxContinuity) return mode - kKeptBase;

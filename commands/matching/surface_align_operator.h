@@ -23,8 +23,6 @@ public:
     static constexpr int kFree = -1;
     static constexpr int kKeptBase = 10;
 
-    ~KAM_SurfaceAlignCmdOperator() override;
-
     void DefineParameters() override;
     // Binds the typed members once.
     void FetchParameters();

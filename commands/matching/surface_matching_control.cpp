@@ -42,8 +42,6 @@ KAM_SurfaceMatchingControl::KAM_SurfaceMatchingControl(int runId, const KAM_CmdO
     m_matching = op;
 }
 
-KAM_SurfaceMatchingControl::~KAM_SurfaceMatchingControl() = default;
-
 KAM_ValueParameterUI_ptr KAM_SurfaceMatchingControl::UI(const char* key) const {
     KAM_ValueParameterUI_ptr out;
     if (m_listUI) (void)m_listUI->GetValueParameterUI(key, out);

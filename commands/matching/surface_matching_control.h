@@ -18,7 +18,6 @@ class KAM_SurfaceMatchingControl : public KAM_CmdControlBase {
 
 public:
     KAM_SurfaceMatchingControl(int runId, const KAM_CmdOperatorBase_ptr& op, const KAM_ParameterListUI_ptr& list);
-    ~KAM_SurfaceMatchingControl() override;
 
     void Close() override;
     void CreateAnalyses() override;

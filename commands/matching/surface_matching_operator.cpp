@@ -125,8 +125,6 @@ void SetSideFree(KAM_SurfaceAlignOperator& a, int side) {
 
 }  // namespace
 
-KAM_SurfaceMatchingOperator::~KAM_SurfaceMatchingOperator() = default;
-
 void KAM_SurfaceMatchingOperator::DefineParameters() {
     static_assert(RowOf(kParameters, kReferenceStepType).IntValue() == kCompareWithInput);
     m_parameterList = KAM_ParFactory::CreateRootParameterList(kListName, 1);

@@ -6,12 +6,6 @@
 
 using namespace quick_surfacing;
 
-KAM_QuickSurfacingControl::KAM_QuickSurfacingControl(int runId, const KAM_CmdOperatorBase_ptr& op,
-                                                     const KAM_ParameterListUI_ptr& list)
-    : KAM_CmdControlBase(runId, op, list) {}
-
-KAM_QuickSurfacingControl::~KAM_QuickSurfacingControl() = default;
-
 void KAM_QuickSurfacingControl::CreateAnalyses() {
     if (m_deviation || !m_operator) return;
     m_deviation = KAM_DeviationAnalysisDefinition_ptr::Adopt(new KAM_DeviationAnalysisDefinition);

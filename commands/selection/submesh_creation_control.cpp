@@ -7,12 +7,6 @@ namespace {
 constexpr int kBlue = 0xFF0000;
 }
 
-KAM_SubmeshCreationControl::KAM_SubmeshCreationControl(int runId, const KAM_CmdOperatorBase_ptr& op,
-                                                       const KAM_ParameterListUI_ptr& list)
-    : KAM_CmdControlBase(runId, op, list) {}
-
-KAM_SubmeshCreationControl::~KAM_SubmeshCreationControl() = default;
-
 void KAM_SubmeshCreationControl::CreateParameterUI() {
     m_selection = KAM_SubmeshSelectionControl_ptr::Adopt(new KAM_SubmeshSelectionControl(this));
     if (const KAM_SelectionParameter_ptr& result = m_selection->GetResultSelection()) {

@@ -79,8 +79,6 @@ KAM_SubmeshSelectionControl::KAM_SubmeshSelectionControl(KAM_ControlBase* owner)
     m_inverse = Selection(m_listUI, kInverseMesh);
 }
 
-KAM_SubmeshSelectionControl::~KAM_SubmeshSelectionControl() = default;
-
 void KAM_SubmeshSelectionControl::AddUIParameters() {
     KAM_ParFactory::CreateParametersUI(m_listUI, kControlParameters);
 }

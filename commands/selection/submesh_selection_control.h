@@ -16,7 +16,6 @@ class KAM_SubmeshSelectionControl : public KAM_BaseUnknown {
 public:
     // The owner is not counted: it owns this object and releases it in its Close.
     explicit KAM_SubmeshSelectionControl(KAM_ControlBase* owner);
-    ~KAM_SubmeshSelectionControl() override;
 
     void Refresh();
     // True when the key is one of submesh picking's and was handled.

@@ -38,12 +38,6 @@ void ShowAndSelect(const KAM_SelectionParameter_ptr& selection) {
 
 }  // namespace
 
-KAM_AlignSymmetryPlaneControl::KAM_AlignSymmetryPlaneControl(int runId, const KAM_CmdOperatorBase_ptr& op,
-                                                             const KAM_ParameterListUI_ptr& list)
-    : KAM_CmdControlBase(runId, op, list) {}
-
-KAM_AlignSymmetryPlaneControl::~KAM_AlignSymmetryPlaneControl() = default;
-
 KAM_AlignSymmetryPlaneOperator* KAM_AlignSymmetryPlaneControl::Operator() const {
     return dynamic_cast<KAM_AlignSymmetryPlaneOperator*>(m_operator.Get());
 }

@@ -22,8 +22,7 @@ public:
     static constexpr int kPlaneZ = 2;
     static constexpr int kPlaneCPlane = 3;
 
-    KAM_AlignSymmetryPlaneControl(int runId, const KAM_CmdOperatorBase_ptr& op, const KAM_ParameterListUI_ptr& list);
-    ~KAM_AlignSymmetryPlaneControl() override;
+    using KAM_CmdControlBase::KAM_CmdControlBase;
 
     void Close() override;
     void CreateParameterUI() override;

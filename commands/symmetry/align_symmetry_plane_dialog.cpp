@@ -9,8 +9,6 @@ using namespace align_symmetry_plane;
 KAM_AlignSymmetryPlaneDialogWnd::KAM_AlignSymmetryPlaneDialogWnd(CWnd* parent)
     : KAM_Dialog(parent, L"Align to Symmetry Plane", kOk | kCancel | kApply | kUndoRedo) {}
 
-KAM_AlignSymmetryPlaneDialogWnd::~KAM_AlignSymmetryPlaneDialogWnd() = default;
-
 void KAM_AlignSymmetryPlaneDialogWnd::CreateControls(ETSLayoutPane& root) {
     (void)m_selectionGroup.Create(this, L"Selection");
     (void)m_selectButton.Create(this, L"Objects");

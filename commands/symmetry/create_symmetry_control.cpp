@@ -14,12 +14,6 @@ using namespace create_symmetry;
 
 namespace {}  // namespace
 
-KAM_CreateSymmetryControl::KAM_CreateSymmetryControl(int runId, const KAM_CmdOperatorBase_ptr& op,
-                                                     const KAM_ParameterListUI_ptr& list)
-    : KAM_CmdControlBase(runId, op, list) {}
-
-KAM_CreateSymmetryControl::~KAM_CreateSymmetryControl() = default;
-
 KAM_CreateSymmetryOperator* KAM_CreateSymmetryControl::Operator() const {
     return dynamic_cast<KAM_CreateSymmetryOperator*>(m_operator.Get());
 }

@@ -9,8 +9,6 @@ using namespace create_symmetry;
 KAM_CreateSymmetryDialogWnd::KAM_CreateSymmetryDialogWnd(CWnd* parent)
     : KAM_Dialog(parent, L"Symmetry", kOk | kCancel | kApply | kUndoRedo | kNoGap) {}
 
-KAM_CreateSymmetryDialogWnd::~KAM_CreateSymmetryDialogWnd() = default;
-
 void KAM_CreateSymmetryDialogWnd::CreateControls(ETSLayoutPane& root) {
     (void)m_selectionGroup.Create(this, L"Selection");
     (void)m_selectButton.Create(this, L"Curves / Surfaces");
