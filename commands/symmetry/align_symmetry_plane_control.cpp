@@ -6,6 +6,7 @@
 #include "commands/symmetry/symmetry_plane_tool.h"
 #include "commands/symmetry/symmetry_selection.h"
 #include "display/displayables/display_parameter.h"
+#include "framework/commands/key_reactions.h"
 #include "document/wrappers/feature_converter.h"
 #include "document/wrappers/rhino_doc_iterator.h"
 #include "framework/parameters/par_factory.h"
@@ -91,49 +92,72 @@ void KAM_AlignSymmetryPlaneControl::CreateParameterUI() {
 
 void KAM_AlignSymmetryPlaneControl::HandleParameterDependencies(const KAM_String& key, bool fromUI) {
     if (!fromUI) return;
-    if (key == kSelectButton) {
-        if (IsOn(m_selectButton)) (void)StartSelection(m_selection, false);
-    } else if (key == kSelection) {
-        Rebuild(key);
-    } else if (key == kSelectAll) {
-        if (!IsOn(m_selectAll)) {
-            if (m_selection) m_selection->Clear(true);
-            if (m_notConsidered) m_notConsidered->Clear(true);
-            ShowAndSelect(m_selection);
-            ShowAndSelect(m_notConsidered);
-            if (m_operator) m_operator->ClearResults();
-            (void)StartSelection(m_selection, false);
-            Rebuild(key);
-            // The operator runs on an empty selection too: the step shows the empty result.
-            ForceApply(kStepName, KAM_TransactionApply);
-        } else {
-            Rebuild(key);
-        }
-    } else if (key == kPlane || key == kPlaneTool) {
-        PlaceSymmetryPlane();
-        Rebuild(key);
-    } else if (key == kTolerance) {
-        Rebuild(key);
-    } else if (key == kDisplayPhantoms) {
-        if (m_mirrored && m_mirrored->GetSelectionFeedback()) {
-            const KAM_SelectionFeedback_ptr feedback = m_mirrored->GetSelectionFeedback();
-            if (!IsOn(m_displayPhantoms) && feedback->IsShown()) {
-                (void)feedback->Hide(true);
-                feedback->SetShown(false);
-            } else if (IsOn(m_displayPhantoms) && !feedback->IsShown()) {
-                feedback->SetShown(true);
-                (void)feedback->Show(true);
-            }
-            m_mirrored->UpdateDocumentSelection();
-        }
-    } else if (key == kBlendFactor) {
-        const int forced = GetForcedTransactionMode();
-        const bool dynamic = forced == KAM_TransactionDynamicStart || forced == KAM_TransactionDynamicStep ||
-                             forced == KAM_TransactionDynamicEnd;
-        ForceApply(kStepName, dynamic ? forced : KAM_TransactionApply);
-    } else if (key == kBlendFactorCheckBox) {
-        ForceApply(kStepName, KAM_TransactionApply);
+    using C = KAM_AlignSymmetryPlaneControl;
+    using enum KAM_StepRule;
+    static constexpr KAM_KeyReaction<C> kReactions[] = {
+        {kSelectButton, &C::StartMainSelection, kNone, false},
+        {kSelection, &C::OnRebuild, kNone, false},
+        {kSelectAll, &C::OnSelectAll, kNone, false},
+        {kPlane, &C::OnPlane, kNone, false},
+        {kPlaneTool, &C::OnPlane, kNone, false},
+        {kTolerance, &C::OnRebuild, kNone, false},
+        {kDisplayPhantoms, &C::OnDisplayPhantoms, kNone, false},
+        {kBlendFactor, &C::OnBlendFactor, kNone, false},
+        {kBlendFactorCheckBox, nullptr, kAlways, false},
+    };
+    if (const KAM_KeyReaction<C>* row = FindReaction<C>(kReactions, key)) {
+        if (row->react) (this->*row->react)(key, true);
+        if (StepFollows(row->step, true, false)) ForceApply(kStepName, KAM_TransactionApply);
+        if (row->enables) UpdateEnableStates();
     }
+}
+
+void KAM_AlignSymmetryPlaneControl::StartMainSelection(const KAM_String&, bool) {
+    if (IsOn(m_selectButton)) (void)StartSelection(m_selection, false);
+}
+
+void KAM_AlignSymmetryPlaneControl::OnRebuild(const KAM_String& key, bool) { Rebuild(key); }
+
+void KAM_AlignSymmetryPlaneControl::OnSelectAll(const KAM_String& key, bool) {
+    if (IsOn(m_selectAll)) {
+        Rebuild(key);
+        return;
+    }
+    if (m_selection) m_selection->Clear(true);
+    if (m_notConsidered) m_notConsidered->Clear(true);
+    ShowAndSelect(m_selection);
+    ShowAndSelect(m_notConsidered);
+    if (m_operator) m_operator->ClearResults();
+    (void)StartSelection(m_selection, false);
+    Rebuild(key);
+    // The operator runs on an empty selection too: the step shows the empty result.
+    ForceApply(kStepName, KAM_TransactionApply);
+}
+
+void KAM_AlignSymmetryPlaneControl::OnPlane(const KAM_String& key, bool) {
+    PlaceSymmetryPlane();
+    Rebuild(key);
+}
+
+void KAM_AlignSymmetryPlaneControl::OnDisplayPhantoms(const KAM_String&, bool) {
+    if (!m_mirrored || !m_mirrored->GetSelectionFeedback()) return;
+    const KAM_SelectionFeedback_ptr feedback = m_mirrored->GetSelectionFeedback();
+    if (!IsOn(m_displayPhantoms) && feedback->IsShown()) {
+        (void)feedback->Hide(true);
+        feedback->SetShown(false);
+    } else if (IsOn(m_displayPhantoms) && !feedback->IsShown()) {
+        feedback->SetShown(true);
+        (void)feedback->Show(true);
+    }
+    m_mirrored->UpdateDocumentSelection();
+}
+
+void KAM_AlignSymmetryPlaneControl::OnBlendFactor(const KAM_String&, bool) {
+    // A drag of the factor's slider is a dynamic step.
+    const int forced = GetForcedTransactionMode();
+    const bool dynamic = forced == KAM_TransactionDynamicStart || forced == KAM_TransactionDynamicStep ||
+                         forced == KAM_TransactionDynamicEnd;
+    ForceApply(kStepName, dynamic ? forced : KAM_TransactionApply);
 }
 
 void KAM_AlignSymmetryPlaneControl::Rebuild(const KAM_String& key) {

@@ -44,6 +44,13 @@ public:
 
 private:
     void Rebuild(const KAM_String& key);
+    // The reactions to the UI's edits, by key (a table in HandleParameterDependencies).
+    void StartMainSelection(const KAM_String& key, bool runnable);
+    void OnRebuild(const KAM_String& key, bool runnable);
+    void OnSelectAll(const KAM_String& key, bool runnable);
+    void OnPlane(const KAM_String& key, bool runnable);
+    void OnDisplayPhantoms(const KAM_String& key, bool runnable);
+    void OnBlendFactor(const KAM_String& key, bool runnable);
     KAM_AlignSymmetryPlaneOperator* Operator() const;
     bool IsOn(const KAM_ValueParameterUI_ptr& p) const { return p && p->GetBoolValue(); }
 

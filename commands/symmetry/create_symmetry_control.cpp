@@ -12,8 +12,6 @@
 
 using namespace create_symmetry;
 
-namespace {}  // namespace
-
 KAM_CreateSymmetryOperator* KAM_CreateSymmetryControl::Operator() const {
     return dynamic_cast<KAM_CreateSymmetryOperator*>(m_operator.Get());
 }
