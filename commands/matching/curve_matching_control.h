@@ -43,7 +43,6 @@ public:
 
 private:
     KAM_CurveMatchingOperator* Operator() const { return m_curveOperator.Get(); }
-    bool IsOn(const KAM_ValueParameterUI_ptr& p) const { return p && p->GetBoolValue(); }
     bool HasOutput() const;
     void RefreshEmbeddedAnalyses();
     void HandleToolEvent();

@@ -48,21 +48,11 @@ KAM_ValueParameterUI_ptr KAM_SurfaceMatchingControl::UI(const char* key) const {
     return out;
 }
 
-bool KAM_SurfaceMatchingControl::IsOn(const char* key) const {
-    const KAM_ValueParameterUI_ptr p = UI(key);
-    return p && p->GetBoolValue();
-}
+bool KAM_SurfaceMatchingControl::IsOn(const char* key) const { return ::IsOn(UI(key)); }
 
-int KAM_SurfaceMatchingControl::IntOf(const char* key) const {
-    const KAM_ValueParameterUI_ptr p = UI(key);
-    return p ? p->GetIntValue() : 0;
-}
+int KAM_SurfaceMatchingControl::IntOf(const char* key) const { return ::IntOf(UI(key)); }
 
-KAM_Point3d KAM_SurfaceMatchingControl::PointOf(const char* key) const {
-    KAM_Point3d q(0, 0, 0);
-    if (const KAM_ValueParameterUI_ptr p = UI(key)) p->GetPointValue(q);
-    return q;
-}
+KAM_Point3d KAM_SurfaceMatchingControl::PointOf(const char* key) const { return ::PointOf(UI(key)); }
 
 void KAM_SurfaceMatchingControl::SetBool(const char* key, bool value) const {
     if (const KAM_ValueParameterUI_ptr p = UI(key))

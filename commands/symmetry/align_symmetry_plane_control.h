@@ -52,7 +52,6 @@ private:
     void OnDisplayPhantoms(const KAM_String& key, bool runnable);
     void OnBlendFactor(const KAM_String& key, bool runnable);
     KAM_AlignSymmetryPlaneOperator* Operator() const;
-    bool IsOn(const KAM_ValueParameterUI_ptr& p) const { return p && p->GetBoolValue(); }
 
     KAM_Plane m_plane;
     KAM_SelectionParameter_ptr m_selection, m_notConsidered, m_mirrored;

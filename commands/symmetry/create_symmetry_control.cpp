@@ -39,7 +39,7 @@ bool KAM_CreateSymmetryControl::ReadToolPlane(KAM_Plane& plane) const { return :
 void KAM_CreateSymmetryControl::UpdateSymmetryPlane() {
     KAM_Plane base;
     bool haveBase = false;
-    const int kind = ValueOf(m_planeKind);
+    const int kind = IntOf(m_planeKind);
     if (kind == kPlaneCPlane) {
         KAM_Plane current;
         const bool haveCurrent = ReadToolPlane(current);
@@ -105,7 +105,7 @@ void KAM_CreateSymmetryControl::HandleParameterDependencies(const KAM_String& ke
 
 void KAM_CreateSymmetryControl::UpdateEnableStates() {
     SetEnabled(m_center, true);
-    SetEnabled(m_invert, ValueOf(m_mode) == KAM_CreateSymmetryOperator::kMasterSlave);
+    SetEnabled(m_invert, IntOf(m_mode) == KAM_CreateSymmetryOperator::kMasterSlave);
     const bool can = m_operator && m_operator->CanExecute(nullptr, KAM_TransactionOk);
     SetButtonEnabled(kAttributeApplyButton, can);
     SetButtonEnabled(kAttributeOkButton, can);

@@ -38,8 +38,6 @@ public:
 protected:
     KAM_CreateSymmetryOperator* Operator() const;
     bool ReadToolPlane(KAM_Plane& plane) const;
-    int ValueOf(const KAM_ValueParameterUI_ptr& p) const { return p ? p->GetIntValue() : 0; }
-    bool IsOn(const KAM_ValueParameterUI_ptr& p) const { return p && p->GetBoolValue(); }
 
     KAM_WString m_cplaneName;
     bool m_planePlaced = false;
