@@ -5,6 +5,7 @@
 
 #include "document/wrappers/feature_converter.h"
 #include "framework/parameters/par_factory.h"
+#include "framework/parameters/parameter_lookup.h"
 #include "framework/parameters/parameter_values.h"
 #include "kernel/base/curve3d.h"
 #include "kernel/base/interval.h"
@@ -37,11 +38,7 @@ void KAM_CurveMatchingOperator::DefineParameters() {
 void KAM_CurveMatchingOperator::FetchParameters() {
     if (m_fetched || !m_parameterList) return;
     m_fetched = true;
-    auto find = [this](const char* key) {
-        KAM_ParameterBase_ptr p;
-        (void)m_parameterList->FindParameter(key, p, true);
-        return p;
-    };
+    auto find = [this](const char* key) { return FindBelow(m_parameterList, key); };
     // The typed pointers take only parameters of their own kind.
     m_selectedMatchingCurve = find(kSelectedMatchingCurve);
     m_selectedReference = find(kSelectedReference);

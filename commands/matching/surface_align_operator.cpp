@@ -9,6 +9,7 @@
 #include "document/wrappers/feature_converter.h"
 #include "document/wrappers/rhino_surface_object.h"
 #include "framework/parameters/par_factory.h"
+#include "framework/parameters/parameter_lookup.h"
 #include "framework/parameters/parameter_list.h"
 #include "framework/parameters/parameter_values.h"
 #include "kernel/base/kernel_constants.h"
@@ -77,11 +78,7 @@ void KAM_SurfaceAlignCmdOperator::FetchParameters() {
     if (!m_parameterList || m_fetched) return;
     m_fetched = true;
     const KAM_ParameterList_ptr& l = m_parameterList;
-    auto find = [&](const KAM_String& key) {
-        KAM_ParameterBase_ptr found;
-        (void)l->FindParameter(key, found, true);
-        return found;
-    };
+    auto find = [&](const char* key) { return FindBelow(l, key); };
     m_surface = find(kSelectedAlignSurface);
     for (int s = 0; s < 4; ++s) {
         m_edges[s] = find(kAlignSurfaceEdge[s]);

@@ -3,6 +3,7 @@
 
 #include "commands/selection/submesh_selection_operator.h"
 #include "framework/parameters/par_factory.h"
+#include "framework/parameters/parameter_lookup.h"
 
 using namespace submesh_creation;
 
@@ -17,11 +18,7 @@ void KAM_SubmeshCreationOperator::DefineParameters() {
 
 void KAM_SubmeshCreationOperator::FetchParameters() {
     if (m_fetched || !m_parameterList) return;
-    auto find = [this](const char* key) {
-        KAM_ParameterBase_ptr p;
-        (void)m_parameterList->FindParameter(key, p, true);
-        return p;
-    };
+    auto find = [this](const char* key) { return FindBelow(m_parameterList, key); };
     m_meshes.Fetch(m_parameterList);
     m_extractedBoundary = find(kExtractedBoundary);
     m_createInverseMesh = find(kCreateInverseMesh);

@@ -5,6 +5,7 @@
 #include "document/wrappers/rhino_point_object.h"
 #include "framework/parameters/obj_list_parameter.h"
 #include "framework/parameters/par_factory.h"
+#include "framework/parameters/parameter_lookup.h"
 #include "framework/parameters/value_parameter.h"
 
 using namespace submesh_selection;
@@ -124,10 +125,8 @@ void KAM_SubmeshSelectionOperator::GetInverseMesh(const KAM_ParameterList_ptr& l
 
 void KAM_SubmeshLists::Fetch(const KAM_ParameterList_ptr& list) {
     if (!list) return;
-    KAM_ParameterBase_ptr found;
-    if (list->FindParameter(kResultSubmesh, found, true)) result = found;
-    found.Reset();
-    if (list->FindParameter(kSelectedRefMesh, found, true)) reference = found;
+    result = FindBelow(list, kResultSubmesh);
+    reference = FindBelow(list, kSelectedRefMesh);
 }
 
 void KAM_SubmeshLists::Reset() {

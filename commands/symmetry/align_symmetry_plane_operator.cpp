@@ -8,6 +8,7 @@
 
 #include "document/wrappers/feature_converter.h"
 #include "framework/parameters/par_factory.h"
+#include "framework/parameters/parameter_lookup.h"
 #include "kernel/base/curve_contact.h"
 #include "kernel/base/kernel_constants.h"
 #include "kernel/base/surface.h"
@@ -32,12 +33,7 @@ void KAM_AlignSymmetryPlaneOperator::DefineParameters() {
     KAM_ParFactory::CreateParameters(l, kParameters);
     m_planeTool = ModelPlaneTool(l, kPlaneTool);
     SetInputParameter(kSelection);
-    KAM_ParameterBase_ptr found;
-    auto find = [&](const char* key) {
-        found.Reset();
-        (void)l->FindParameter(key, found, true);
-        return found;
-    };
+    auto find = [&](const char* key) { return FindBelow(l, key); };
     m_selection = find(kSelection);
     m_tolerance = find(kTolerance);
     m_continuity = find(kContinuity);

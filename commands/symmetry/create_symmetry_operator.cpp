@@ -3,6 +3,7 @@
 
 #include "document/wrappers/feature_converter.h"
 #include "framework/parameters/par_factory.h"
+#include "framework/parameters/parameter_lookup.h"
 #include "kernel/base/bounding_box.h"
 #include "kernel/base/xform.h"
 #include "commands/symmetry/symmetry_plane_tool.h"
@@ -15,9 +16,8 @@ void KAM_CreateSymmetryOperator::DefineParameters() {
     KAM_ParFactory::CreateParameters(m_parameterList, kParameters);
     m_planeTool = ModelPlaneTool(m_parameterList, kPlaneTool);
     SetInputParameter(kSelection);
-    KAM_ParameterBase_ptr found;
-    if (m_parameterList->FindParameter(kSelection, found, true)) m_selection = found;
-    if (m_parameterList->FindParameter(kMode, found, true)) m_mode = found;
+    m_selection = FindBelow(m_parameterList, kSelection);
+    m_mode = FindBelow(m_parameterList, kMode);
 }
 
 bool KAM_CreateSymmetryOperator::CanExecute(const char*, int) { return m_selection && m_selection->GetCount() > 0; }

@@ -2,6 +2,7 @@
 #include "commands/symmetry/symmetry_plane_tool.h"
 
 #include "framework/commands/cmd_operator_base.h"
+#include "framework/parameters/parameter_lookup.h"
 #include "framework/parameters/parameter_values.h"
 #include "framework/parameters/tool_attribute_bits.h"
 #include "kernel/base/kernel_constants.h"
@@ -9,8 +10,7 @@
 
 KAM_PlaneToolParameterAccess_ptr ModelPlaneTool(const KAM_ParameterList_ptr& list, const char* key) {
     KAM_ParameterList_ptr tool;
-    KAM_ParameterBase_ptr found;
-    if (list && list->FindParameter(key, found, true)) tool = found;
+    tool = FindBelow(list, key);
     return KAM_PlaneToolParameterAccess_ptr::Adopt(new KAM_PlaneToolParameterAccess(tool));
 }
 
