@@ -7,6 +7,7 @@
 #pragma once
 
 #include "commands/symmetry/align_symmetry_plane_operator.h"
+#include "commands/symmetry/symmetry_plane_tool.h"
 #include "display/host/display.h"
 #include "framework/commands/control_base.h"
 #include "framework/parameters/selection_parameter.h"
@@ -17,11 +18,6 @@ class KAM_AlignSymmetryPlaneControl : public KAM_CmdControlBase {
     KAM_DECLARE_KIND(KAM_AlignSymmetryPlaneControl, "KAM_CmdControlBase", "KAM_ControlBase", "KAM_EventSubscriber")
 
 public:
-    static constexpr int kPlaneX = 0;
-    static constexpr int kPlaneY = 1;
-    static constexpr int kPlaneZ = 2;
-    static constexpr int kPlaneCPlane = 3;
-
     using KAM_CmdControlBase::KAM_CmdControlBase;
 
     void Close() override;

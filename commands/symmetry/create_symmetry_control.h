@@ -6,6 +6,7 @@
 #pragma once
 
 #include "commands/symmetry/create_symmetry_operator.h"
+#include "commands/symmetry/symmetry_plane_tool.h"
 #include "core/wstring.h"
 #include "framework/commands/control_base.h"
 #include "framework/parameters/selection_parameter.h"
@@ -14,11 +15,6 @@ class KAM_CreateSymmetryControl : public KAM_CmdControlBase {
     KAM_DECLARE_KIND(KAM_CreateSymmetryControl, "KAM_CmdControlBase", "KAM_ControlBase", "KAM_EventSubscriber")
 
 public:
-    static constexpr int kPlaneX = 0;
-    static constexpr int kPlaneY = 1;
-    static constexpr int kPlaneZ = 2;
-    static constexpr int kPlaneCPlane = 3;
-
     using KAM_CmdControlBase::KAM_CmdControlBase;
 
     void Close() override;

@@ -7,6 +7,9 @@
 #include "framework/parameters/tool_parameter_access.h"
 #include "kernel/base/plane.h"
 
+// The values of both commands' plane option: X, Y or Z = const, or a construction plane.
+enum KAM_SymmetryPlaneKind : int { kPlaneX = 0, kPlaneY = 1, kPlaneZ = 2, kPlaneCPlane = 3 };
+
 // The model side's access to the plane tool of key in list (empty lists inside when there is none).
 KAM_PlaneToolParameterAccess_ptr ModelPlaneTool(const KAM_ParameterList_ptr& list, const char* key);
 // The control's access, null when there is no such tool; the tool shows the plane and its normal
