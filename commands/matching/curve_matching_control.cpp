@@ -4,11 +4,13 @@
 #include "document/wrappers/feature_converter.h"
 #include "framework/analysis/analysis_manager.h"
 #include "framework/commands/control_base_impl.h"
+#include "framework/commands/key_reactions.h"
 #include "framework/parameters/par_factory.h"
 #include "framework/parameters/parameter_table.h"
 #include "framework/parameters/parameter_ui.h"
 #include "framework/parameters/parameter_values.h"
 #include "framework/parameters/selection_setup.h"
+#include "framework/parameters/tool_attribute_bits.h"
 
 using namespace curve_matching;
 
@@ -34,8 +36,6 @@ KAM_CurveMatchingControl::KAM_CurveMatchingControl(int runId, const KAM_CmdOpera
     : KAM_CmdControlBase(runId, op, list) {
     m_curveOperator = op;
 }
-
-KAM_CurveMatchingControl::~KAM_CurveMatchingControl() = default;
 
 void KAM_CurveMatchingControl::CreateParameterUI() {
     KAM_ParFactory::CreateParametersUI(m_listUI, kControlParameters);
@@ -98,9 +98,10 @@ void KAM_CurveMatchingControl::CreateParameterUI() {
         if (m_tool->GetDirection()) m_tool->GetDirection()->SetVectorValue(KAM_Point3d(0, 0, 1), true);
         m_tool->SetLength(50.0);
         const KAM_ValueParameter_ptr& attributes = m_tool->GetAttributes();
-        SetBit(attributes, 0x1000 | 0x4 | 0x100, false);
-        SetBit(attributes, 0x8 | 0x20, true);
-        SetBit(m_tool->GetUiTool()->GetAttributes(), kToolVisible, false);
+        SetBit(attributes,
+               tool_bits::kVectorLengthShown | tool_bits::kVectorInRotationPlane | tool_bits::kVectorSnapAngle, false);
+        SetBit(attributes, tool_bits::kVectorBaseFixed | tool_bits::kVectorDirectionFixed, true);
+        SetBit(m_tool->GetUiTool()->GetAttributes(), tool_bits::kShown, false);
         m_tool->GetUiTool()->SetToolFlag2(false);
     }
     if (m_operator && m_impl) m_operator->RegisterInputRecord(kSelectedReference, m_impl->GetDocumentSettings());
@@ -172,153 +173,183 @@ void KAM_CurveMatchingControl::HandleParameterDependencies(const KAM_String& key
     KAM_CurveMatchingOperator* op = Operator();
     if (!op) return;
     if (!fromUI) {
-        if (key == "TransactionDone") {
-            UpdateEnableStates();
-            UpdateAnalysesUI("");
-        } else if (key == "UndoRedoDone") {
-            op->CollectInputGeometry();
-            UpdateToolReferenceGeometry();
-            SyncEndTool();
-            UpdateEnableStates();
-            UpdateAnalysesUI("");
-        } else if (key == kSelectedReference || key == kSelectedMatchingCurve || key == kMatchCurveRelParam ||
-                   key == kReferenceCurveRelParam) {
-            if (key == kSelectedReference) {
-                UpdateToolReferenceGeometry();
-                KAM_Point3d p;
-                op->GetReferencePoint(p);
-                if (m_endPosition) m_endPosition->SetPointValue(p, true);
-                if (m_tool && m_tool->GetOrigin()) m_tool->GetOrigin()->SetPointValue(p, false);
-                UpdateEnableStates();
-            }
-            if (m_matchingAnalysis)
-                m_matchingAnalysis->SetEvaluationParameters(op->GetMatchCurveParameter(),
-                                                            op->GetReferenceCurveParameter());
-        } else if (key == kEndPosition) {
-            if (m_tool && m_tool->GetOrigin()) m_tool->GetOrigin()->SetPointValue(PointOf(m_endPosition), false);
-        } else if (key == kEndTangent) {
-            if (m_tool && m_tool->GetDirection()) m_tool->GetDirection()->SetVectorValue(PointOf(m_endTangent), true);
-        }
+        ModelReaction(key);
         return;
     }
-    const bool autoApply = IsOn(m_autoApply);
+    using C = KAM_CurveMatchingControl;
+    using enum KAM_StepRule;
+    static constexpr KAM_KeyReaction<C> kReactions[] = {
+        {kStartMatchingCurveSelection, &C::StartMatchingCurveSelection, kNone, false},
+        {kStartReferenceSelection, &C::StartReferenceSelection, kNone, false},
+        {kSelectedMatchingCurve, &C::OnMatchingCurve, kWhenRunnable, true},
+        {kSelectedReference, &C::OnReference, kNone, true},
+        {kContinuity, &C::OnContinuity, kWhenRunnable, false},
+        {kAverageFlag, &C::OnAverage, kWhenRunnable, true},
+        {kInvertFlag, nullptr, kWhenRunnable, false},
+        {kKeepOppositeEndFlag, nullptr, kWhenRunnableAndAuto, true},
+        {kContinuityFix, nullptr, kWhenRunnableAndAuto, false},
+        {kMergeCurves, &C::OnMergeOrTrim, kNone, true},
+        {kTrimRefCurve, &C::OnMergeOrTrim, kNone, true},
+        {kVectorTool, &C::OnToolEvent, kNone, false},
+        {kBlendFactor, &C::OnBlendFactor, kNone, false},
+        {kBlendFlag, nullptr, kWhenRunnable, true},
+    };
     const bool can = op->CanExecute(kStepName, 0);
-    if (key == kStartMatchingCurveSelection) {
-        if (!IsOn(m_startMatchingSelection)) return;
-        if (m_matchingSelection) m_matchingSelection->Clear(true);
-        if (m_modifiedMatchingCurve) m_modifiedMatchingCurve->Clear(true);
-        UpdateReferenceAndEndTool(true);
-        m_selectionStarted = StartSelection(m_matchingSelection, false);
-        if (m_validPickPos) m_validPickPos->SetBoolValue(false, true);
-    } else if (key == kStartReferenceSelection) {
-        if (!IsOn(m_startReferenceSelection)) return;
-        if (m_referenceSelection) m_referenceSelection->Clear(true);
-        if (m_modifiedReference) m_modifiedReference->Clear(true);
-        UpdateReferenceAndEndTool(true);
-        (void)StartSelection(m_referenceSelection, false);
-    } else if (key == kSelectedMatchingCurve) {
-        TakeFeatures(m_matchingSelection, m_modifiedMatchingCurve);
-        if (can)
-            op->SetPassThrough(true);
-        else if (m_referenceSelection && m_referenceSelection->GetCount() == 0)
-            (void)StartSelection(m_referenceSelection, false);
-        KAM_Point3d pick;
-        const bool picked = m_matchingSelection && m_matchingSelection->GetPickPoint(pick);
-        if (m_validPickPos) m_validPickPos->SetBoolValue(picked, true);
-        if (picked && m_pickPosOnMatchingCurve) m_pickPosOnMatchingCurve->SetPointValue(pick, true);
-        const KAM_FeatureObj_ptr first = m_matchingSelection ? m_matchingSelection->GetObject(0) : KAM_FeatureObj_ptr();
-        if (m_isPolyline)
-            m_isPolyline->SetBoolValue(first && first->GetFeatureKind() == KAM_FeatureObj::kFeaturePolylineCurve, true);
-        UpdateReferenceAndEndTool(true);
-        UpdateAnalysesUI(key);
-        if (can) ApplyStep(KAM_TransactionApply);
+    if (const KAM_KeyReaction<C>* row = FindReaction<C>(kReactions, key)) {
+        if (row->react) (this->*row->react)(key, can);
+        if (StepFollows(row->step, can, IsOn(m_autoApply))) ApplyStep(KAM_TransactionApply);
+        if (row->enables) UpdateEnableStates();
+        return;
+    }
+    AnalysisReaction(key);
+}
+
+void KAM_CurveMatchingControl::ModelReaction(const KAM_String& key) {
+    KAM_CurveMatchingOperator* op = Operator();
+    if (key == "TransactionDone") {
         UpdateEnableStates();
-    } else if (key == kSelectedReference) {
-        TakeFeatures(m_referenceSelection, m_modifiedReference);
-        const bool can2 = op->CanExecute(kStepName, 0);
-        KAM_Point3d pick;
-        if (m_referenceSelection && m_referenceSelection->GetPickPoint(pick) && m_pickPosOnReference)
-            m_pickPosOnReference->SetPointValue(pick, true);
-        UpdateReferenceAndEndTool(true);
-        bool apply = false;
-        if (can2) {
-            (void)StopSelection(m_referenceSelection);
-            if (HasOutput()) {
-                // A new reference after a result is a step of its own that can be undone; it computes nothing.
-                if (!m_pendingApply) {
-                    m_pendingStepName = "Selected Reference";
-                    StoreParameterState();
-                }
-            } else {
-                TakeFeatures(m_matchingSelection, m_modifiedMatchingCurve);
-                op->SetPassThrough(true);
-                const KAM_FeatureObj_ptr first =
-                    m_matchingSelection ? m_matchingSelection->GetObject(0) : KAM_FeatureObj_ptr();
-                if (m_isPolyline)
-                    m_isPolyline->SetBoolValue(
-                        first && first->GetFeatureKind() == KAM_FeatureObj::kFeaturePolylineCurve, true);
-                apply = true;
-            }
-        } else if (m_matchingSelection && m_matchingSelection->GetCount() == 0) {
-            (void)StartSelection(m_matchingSelection, false);
-        } else {
-            (void)StopSelection(m_referenceSelection);
-        }
-        UpdateAnalysesUI(key);
-        if (apply) ApplyStep(KAM_TransactionApply);
+        UpdateAnalysesUI("");
+    } else if (key == "UndoRedoDone") {
+        op->CollectInputGeometry();
+        UpdateToolReferenceGeometry();
+        SyncEndTool();
         UpdateEnableStates();
-    } else if (key == kContinuity) {
-        UpdateEndToolLabel();
-        const bool changed = SyncAnalysisDiagMode();
-        if (changed) UpdateAnalysesUI(key);
-        if (can) ApplyStep(KAM_TransactionApply);
-    } else if (key == kAverageFlag) {
-        UpdateReferenceAndEndTool(false);
-        if (can) ApplyStep(KAM_TransactionApply);
-        UpdateEnableStates();
-    } else if (key == kInvertFlag) {
-        if (can) ApplyStep(KAM_TransactionApply);
-    } else if (key == kKeepOppositeEndFlag) {
-        if (can && autoApply) ApplyStep(KAM_TransactionApply);
-        UpdateEnableStates();
-    } else if (key == kContinuityFix) {
-        if (can && autoApply) ApplyStep(KAM_TransactionApply);
-    } else if (key == kMergeCurves || key == kTrimRefCurve) {
-        const KAM_ValueParameterUI_ptr& changed = key == kMergeCurves ? m_mergeCurves : m_trimReference;
-        const KAM_ValueParameterUI_ptr& other = key == kMergeCurves ? m_trimReference : m_mergeCurves;
-        if (IsOn(changed) && other) other->SetBoolValue(false, true);
-        if (autoApply) ApplyStep(KAM_TransactionApply);
-        UpdateEnableStates();
-    } else if (key == kVectorTool) {
-        HandleToolEvent();
-    } else if (key == kBlendFactor) {
-        const int mode = m_CurrentTransactionMode;
-        const int forced = GetForcedTransactionMode();
-        const int current = forced != KAM_TransactionApply ? forced : mode;
-        const bool dynamic = current == KAM_TransactionDynamicStart || current == KAM_TransactionDynamicStep ||
-                             current == KAM_TransactionDynamicEnd;
-        if (can) ApplyStep(dynamic ? current : KAM_TransactionApply);
-    } else if (key == kBlendFlag) {
-        if (can) ApplyStep(KAM_TransactionApply);
-        UpdateEnableStates();
-    } else {
-        bool handled = false;
-        if (m_matchingAnalysis && m_matchingAnalysis->NeedsRecalculation(key)) {
-            if (key == kMatchingAnalysisActivityFlag) (void)SyncAnalysisDiagMode();
-            UpdateAnalysesUI(key);
-            handled = true;
-        } else if (m_deviationAnalysis && m_deviationAnalysis->NeedsRecalculation(key)) {
-            UpdateAnalysesUI(key);
-            handled = true;
-        } else if (m_curvatureAnalysis && m_curvatureAnalysis->NeedsRecalculation(key)) {
-            UpdateAnalysesUI(key);
-            m_operator->ToggleAnalysis(GetRunId(), m_curvatureAnalysis->GetSerialNumber());
-            handled = true;
-        }
-        if (handled) {
-            RefreshEmbeddedAnalyses();
+        UpdateAnalysesUI("");
+    } else if (key == kSelectedReference || key == kSelectedMatchingCurve || key == kMatchCurveRelParam ||
+               key == kReferenceCurveRelParam) {
+        if (key == kSelectedReference) {
+            UpdateToolReferenceGeometry();
+            KAM_Point3d p;
+            op->GetReferencePoint(p);
+            if (m_endPosition) m_endPosition->SetPointValue(p, true);
+            if (m_tool && m_tool->GetOrigin()) m_tool->GetOrigin()->SetPointValue(p, false);
             UpdateEnableStates();
         }
+        if (m_matchingAnalysis)
+            m_matchingAnalysis->SetEvaluationParameters(op->GetMatchCurveParameter(), op->GetReferenceCurveParameter());
+    } else if (key == kEndPosition) {
+        if (m_tool && m_tool->GetOrigin()) m_tool->GetOrigin()->SetPointValue(PointOf(m_endPosition), false);
+    } else if (key == kEndTangent) {
+        if (m_tool && m_tool->GetDirection()) m_tool->GetDirection()->SetVectorValue(PointOf(m_endTangent), true);
+    }
+}
+
+void KAM_CurveMatchingControl::StartMatchingCurveSelection(const KAM_String&, bool) {
+    if (!IsOn(m_startMatchingSelection)) return;
+    if (m_matchingSelection) m_matchingSelection->Clear(true);
+    if (m_modifiedMatchingCurve) m_modifiedMatchingCurve->Clear(true);
+    UpdateReferenceAndEndTool(true);
+    m_selectionStarted = StartSelection(m_matchingSelection, false);
+    if (m_validPickPos) m_validPickPos->SetBoolValue(false, true);
+}
+
+void KAM_CurveMatchingControl::StartReferenceSelection(const KAM_String&, bool) {
+    if (!IsOn(m_startReferenceSelection)) return;
+    if (m_referenceSelection) m_referenceSelection->Clear(true);
+    if (m_modifiedReference) m_modifiedReference->Clear(true);
+    UpdateReferenceAndEndTool(true);
+    (void)StartSelection(m_referenceSelection, false);
+}
+
+void KAM_CurveMatchingControl::UpdatePolylineFlag() {
+    const KAM_FeatureObj_ptr first = m_matchingSelection ? m_matchingSelection->GetObject(0) : KAM_FeatureObj_ptr();
+    if (m_isPolyline)
+        m_isPolyline->SetBoolValue(first && first->GetFeatureKind() == KAM_FeatureObj::kFeaturePolylineCurve, true);
+}
+
+void KAM_CurveMatchingControl::OnMatchingCurve(const KAM_String& key, bool can) {
+    KAM_CurveMatchingOperator* op = Operator();
+    TakeFeatures(m_matchingSelection, m_modifiedMatchingCurve);
+    if (can)
+        op->SetPassThrough(true);
+    else if (m_referenceSelection && m_referenceSelection->GetCount() == 0)
+        (void)StartSelection(m_referenceSelection, false);
+    KAM_Point3d pick;
+    const bool picked = m_matchingSelection && m_matchingSelection->GetPickPoint(pick);
+    if (m_validPickPos) m_validPickPos->SetBoolValue(picked, true);
+    if (picked && m_pickPosOnMatchingCurve) m_pickPosOnMatchingCurve->SetPointValue(pick, true);
+    UpdatePolylineFlag();
+    UpdateReferenceAndEndTool(true);
+    UpdateAnalysesUI(key);
+}
+
+void KAM_CurveMatchingControl::OnReference(const KAM_String& key, bool) {
+    KAM_CurveMatchingOperator* op = Operator();
+    TakeFeatures(m_referenceSelection, m_modifiedReference);
+    const bool can = op->CanExecute(kStepName, 0);
+    KAM_Point3d pick;
+    if (m_referenceSelection && m_referenceSelection->GetPickPoint(pick) && m_pickPosOnReference)
+        m_pickPosOnReference->SetPointValue(pick, true);
+    UpdateReferenceAndEndTool(true);
+    bool apply = false;
+    if (can) {
+        (void)StopSelection(m_referenceSelection);
+        if (HasOutput()) {
+            // A new reference after a result is a step of its own that can be undone; it computes nothing.
+            if (!m_pendingApply) {
+                m_pendingStepName = "Selected Reference";
+                StoreParameterState();
+            }
+        } else {
+            TakeFeatures(m_matchingSelection, m_modifiedMatchingCurve);
+            op->SetPassThrough(true);
+            UpdatePolylineFlag();
+            apply = true;
+        }
+    } else if (m_matchingSelection && m_matchingSelection->GetCount() == 0) {
+        (void)StartSelection(m_matchingSelection, false);
+    } else {
+        (void)StopSelection(m_referenceSelection);
+    }
+    UpdateAnalysesUI(key);
+    if (apply) ApplyStep(KAM_TransactionApply);
+}
+
+void KAM_CurveMatchingControl::OnContinuity(const KAM_String& key, bool) {
+    UpdateEndToolLabel();
+    if (SyncAnalysisDiagMode()) UpdateAnalysesUI(key);
+}
+
+void KAM_CurveMatchingControl::OnAverage(const KAM_String&, bool) { UpdateReferenceAndEndTool(false); }
+
+void KAM_CurveMatchingControl::OnMergeOrTrim(const KAM_String& key, bool) {
+    // Merging and trimming the reference exclude each other.
+    const KAM_ValueParameterUI_ptr& changed = key == kMergeCurves ? m_mergeCurves : m_trimReference;
+    const KAM_ValueParameterUI_ptr& other = key == kMergeCurves ? m_trimReference : m_mergeCurves;
+    if (IsOn(changed) && other) other->SetBoolValue(false, true);
+    // Applied whenever the command applies automatically, runnable or not.
+    if (IsOn(m_autoApply)) ApplyStep(KAM_TransactionApply);
+}
+
+void KAM_CurveMatchingControl::OnToolEvent(const KAM_String&, bool) { HandleToolEvent(); }
+
+void KAM_CurveMatchingControl::OnBlendFactor(const KAM_String&, bool can) {
+    // A drag of the factor's slider is a dynamic step.
+    const int mode = m_CurrentTransactionMode;
+    const int forced = GetForcedTransactionMode();
+    const int current = forced != KAM_TransactionApply ? forced : mode;
+    const bool dynamic = current == KAM_TransactionDynamicStart || current == KAM_TransactionDynamicStep ||
+                         current == KAM_TransactionDynamicEnd;
+    if (can) ApplyStep(dynamic ? current : KAM_TransactionApply);
+}
+
+void KAM_CurveMatchingControl::AnalysisReaction(const KAM_String& key) {
+    bool handled = false;
+    if (m_matchingAnalysis && m_matchingAnalysis->NeedsRecalculation(key)) {
+        if (key == kMatchingAnalysisActivityFlag) (void)SyncAnalysisDiagMode();
+        UpdateAnalysesUI(key);
+        handled = true;
+    } else if (m_deviationAnalysis && m_deviationAnalysis->NeedsRecalculation(key)) {
+        UpdateAnalysesUI(key);
+        handled = true;
+    } else if (m_curvatureAnalysis && m_curvatureAnalysis->NeedsRecalculation(key)) {
+        UpdateAnalysesUI(key);
+        m_operator->ToggleAnalysis(GetRunId(), m_curvatureAnalysis->GetSerialNumber());
+        handled = true;
+    }
+    if (handled) {
+        RefreshEmbeddedAnalyses();
+        UpdateEnableStates();
     }
 }
 
@@ -326,10 +357,10 @@ void KAM_CurveMatchingControl::HandleToolEvent() {
     KAM_CurveMatchingOperator* op = Operator();
     if (!m_tool || !op) return;
     const int event = m_tool->TakeEvent();
-    if (event == kEventClick) {
+    if (event == tool_bits::kEventVectorClicked) {
         if (m_invertFlag) m_invertFlag->SetBoolValue(!m_invertFlag->GetBoolValue(), true);
         ApplyStep(KAM_TransactionApply);
-    } else if (event == kEventBaseDragged) {
+    } else if (event == tool_bits::kEventMoved) {
         KAM_Point3d origin(0, 0, 0);
         if (m_tool->GetOrigin()) m_tool->GetOrigin()->GetPointValue(origin);
         if (m_endPosition) m_endPosition->SetPointValue(origin, true);
@@ -339,7 +370,7 @@ void KAM_CurveMatchingControl::HandleToolEvent() {
         }
         const int forced = GetForcedTransactionMode();
         ApplyStep(forced == KAM_TransactionDynamicEnd ? KAM_TransactionDynamicEnd : KAM_TransactionDynamicStep);
-    } else if (event == kEventTipDragged) {
+    } else if (event == tool_bits::kEventVectorTipMoved) {
         KAM_Point3d direction(0, 0, 0);
         if (m_tool->GetDirection()) m_tool->GetDirection()->GetPointValue(direction);
         if (m_endTangent) m_endTangent->SetVectorValue(direction, true);
@@ -372,8 +403,8 @@ void KAM_CurveMatchingControl::UpdateEnableStates() {
     SetEnabledIfChanged(m_invertFlag, invert);
     SetEnabledIfChanged(m_trimReference, m && !v);
     if (m_tool) {
-        SetBit(m_tool->GetAttributes(), kToolInvertDisabled, !invert);
-        SetBit(m_tool->GetAttributes(), kToolFixedDirection, g == KAM_FeatureObj::kFeaturePoint || v);
+        SetBit(m_tool->GetAttributes(), tool_bits::kVectorClickHidden, !invert);
+        SetBit(m_tool->GetAttributes(), tool_bits::kVectorBaseFixed, g == KAM_FeatureObj::kFeaturePoint || v);
         m_tool->GetUiTool()->SetToolFlagsBit16(!(g == KAM_FeatureObj::kFeaturePoint || v));
     }
     const bool output = HasOutput();
@@ -402,14 +433,14 @@ void KAM_CurveMatchingControl::UpdateEndToolLabel() {
     KAM_WString label;
     MakeEndToolLabel(label);
     if (m_tool->GetTextParameter()) m_tool->GetTextParameter()->SetWStringValue(label.c_str(), true);
-    SetBit(m_tool->GetAttributes(), kToolLabelShown, true);
+    SetBit(m_tool->GetAttributes(), tool_bits::kVectorTextShown, true);
 }
 
 void KAM_CurveMatchingControl::SyncEndTool() {
     if (!m_tool) return;
     UpdateEndToolLabel();
     const bool e = Operator() && Operator()->CanExecute(kStepName, 0);
-    SetBit(m_tool->GetUiTool()->GetAttributes(), kToolVisible, e);
+    SetBit(m_tool->GetUiTool()->GetAttributes(), tool_bits::kShown, e);
     m_tool->GetUiTool()->SetToolFlag2(e);
     if (m_tool->GetOrigin()) m_tool->GetOrigin()->SetPointValue(PointOf(m_endPosition), false);
     if (m_tool->GetDirection()) m_tool->GetDirection()->SetVectorValue(PointOf(m_endTangent), true);
@@ -447,7 +478,7 @@ void KAM_CurveMatchingControl::UpdateReferenceAndEndTool(bool sync) {
             reference->SetModified(false);
         }
         if (reference && reference->IsModified())
-            SetBit(m_tool->GetUiTool()->GetAttributes(), KAM_UiToolParameterAccess::kReferenceGeometryChanged, true);
+            SetBit(m_tool->GetUiTool()->GetAttributes(), tool_bits::kReferenceChanged, true);
         if (m_tool->GetOrigin()) m_tool->GetOrigin()->SetPointValue(position, false);
         if (m_tool->GetDirection()) m_tool->GetDirection()->SetVectorValue(vector, true);
     }

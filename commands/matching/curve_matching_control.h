@@ -16,18 +16,7 @@ class KAM_CurveMatchingControl : public KAM_CmdControlBase {
     KAM_DECLARE_KIND(KAM_CurveMatchingControl, "KAM_CmdControlBase", "KAM_ControlBase", "KAM_EventSubscriber")
 
 public:
-    // Vector tool bits the control sets.
-    static constexpr int kToolInvertDisabled = 0x40;
-    static constexpr int kToolFixedDirection = 0x8;
-    static constexpr int kToolLabelShown = 0x4000;
-    static constexpr int kToolVisible = 0x1;
-    // Vector tool events.
-    static constexpr int kEventClick = static_cast<int>(0xb0000000u);
-    static constexpr int kEventBaseDragged = 0x10000000;
-    static constexpr int kEventTipDragged = 0x30000000;
-
     KAM_CurveMatchingControl(int runId, const KAM_CmdOperatorBase_ptr& op, const KAM_ParameterListUI_ptr& list);
-    ~KAM_CurveMatchingControl() override;
 
     void Close() override;
     void CreateAnalyses() override;
@@ -54,11 +43,25 @@ public:
 
 private:
     KAM_CurveMatchingOperator* Operator() const { return m_curveOperator.Get(); }
-    bool IsOn(const KAM_ValueParameterUI_ptr& p) const { return p && p->GetBoolValue(); }
     bool HasOutput() const;
     void RefreshEmbeddedAnalyses();
     void HandleToolEvent();
     void ApplyStep(int mode);
+    void UpdatePolylineFlag();
+
+    // The reactions to edits: the model's, the UI's by key (a table in HandleParameterDependencies)
+    // and the instant analyses' keys.
+    void ModelReaction(const KAM_String& key);
+    void StartMatchingCurveSelection(const KAM_String& key, bool can);
+    void StartReferenceSelection(const KAM_String& key, bool can);
+    void OnMatchingCurve(const KAM_String& key, bool can);
+    void OnReference(const KAM_String& key, bool can);
+    void OnContinuity(const KAM_String& key, bool can);
+    void OnAverage(const KAM_String& key, bool can);
+    void OnMergeOrTrim(const KAM_String& key, bool can);
+    void OnToolEvent(const KAM_String& key, bool can);
+    void OnBlendFactor(const KAM_String& key, bool can);
+    void AnalysisReaction(const KAM_String& key);
 
     KAM_CurveMatchingOperator_ptr m_curveOperator;
     KAM_UiVectorToolParameterAccess_ptr m_tool;

@@ -5,6 +5,7 @@
 
 #include "document/wrappers/feature_converter.h"
 #include "framework/parameters/par_factory.h"
+#include "framework/parameters/parameter_lookup.h"
 #include "framework/parameters/parameter_values.h"
 #include "kernel/base/curve3d.h"
 #include "kernel/base/interval.h"
@@ -26,8 +27,6 @@ double Blend(const KAM_Interval& domain, double r) {
 }  // namespace
 
 KAM_CurveMatchingOperator::KAM_CurveMatchingOperator() = default;
-KAM_CurveMatchingOperator::~KAM_CurveMatchingOperator() = default;
-
 void KAM_CurveMatchingOperator::DefineParameters() {
     static_assert(RowOf(kParameters, kReferenceStepType).IntValue() == kCompareWithInput);
     m_parameterList = KAM_ParFactory::CreateRootParameterList(kListKey, 1);
@@ -39,11 +38,7 @@ void KAM_CurveMatchingOperator::DefineParameters() {
 void KAM_CurveMatchingOperator::FetchParameters() {
     if (m_fetched || !m_parameterList) return;
     m_fetched = true;
-    auto find = [this](const char* key) {
-        KAM_ParameterBase_ptr p;
-        (void)m_parameterList->FindParameter(key, p, true);
-        return p;
-    };
+    auto find = [this](const char* key) { return FindBelow(m_parameterList, key); };
     // The typed pointers take only parameters of their own kind.
     m_selectedMatchingCurve = find(kSelectedMatchingCurve);
     m_selectedReference = find(kSelectedReference);

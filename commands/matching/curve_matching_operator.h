@@ -21,7 +21,6 @@ public:
     static constexpr const char* kStepName = curve_matching::kStepName;
 
     KAM_CurveMatchingOperator();
-    ~KAM_CurveMatchingOperator() override;
 
     void DefineParameters() override;
     void FetchParameters();

@@ -6,17 +6,20 @@
 
 #include "framework/analysis/analysis_manager.h"
 #include "framework/commands/control_base_impl.h"
+#include "framework/commands/key_reactions.h"
 #include "framework/commands/selector.h"
 #include "framework/parameters/par_factory.h"
 #include "framework/parameters/parameter_table.h"
 #include "framework/parameters/parameter_values.h"
 #include "framework/parameters/selection_setup.h"
+#include "framework/parameters/tool_attribute_bits.h"
 #include "kernel/base/kernel_constants.h"
 
 using namespace surface_align;
 
 namespace {
 
+constexpr int kShownAndEnabled = tool_bits::kShown | tool_bits::kEnabled;
 constexpr double kChainAngleCap = kFiveDegrees;
 
 const char* const (&kSuffixes)[4] = kEdgeInstance;
@@ -38,8 +41,6 @@ KAM_SurfaceAlignControl::KAM_SurfaceAlignControl(int runId, const KAM_CmdOperato
         m_align = KAM_SurfaceAlignCmdOperator_ptr(align);
 }
 
-KAM_SurfaceAlignControl::~KAM_SurfaceAlignControl() = default;
-
 int KAM_SurfaceAlignControl::Mode(int side) const { return IntOf(m_alignMode[side & 3], -1); }
 bool KAM_SurfaceAlignControl::CurveFlag(int side) const { return IsOn(m_curveFlag[side & 3]); }
 bool KAM_SurfaceAlignControl::HasReferences(int side) const {
@@ -49,7 +50,7 @@ bool KAM_SurfaceAlignControl::SurfaceSelected() const { return m_surface && m_su
 
 bool KAM_SurfaceAlignControl::ToolIsActive(const KAM_UiPointToolParameterAccess_ptr& tool) {
     const KAM_ValueParameter_ptr& a = tool ? tool->GetUiTool()->GetAttributes() : KAM_ValueParameter_ptr();
-    return a && (a->GetIntValue() & kActive) == kActive;
+    return a && (a->GetIntValue() & kShownAndEnabled) == kShownAndEnabled;
 }
 
 void KAM_SurfaceAlignControl::CreateParameterUI() {
@@ -121,8 +122,8 @@ void KAM_SurfaceAlignControl::CreateParameterUI() {
         const KAM_UiPointToolParameterAccess_ptr& t = m_tools[i];
         if (!t || !t->GetToolPosition()) continue;
         t->GetToolPosition()->SetPointValue(KAM_Point3d(0, 0, 0), false);
-        SetBits(t->GetAttributes(), kNoReference, 0);
-        SetBits(t->GetUiTool()->GetAttributes(), i < 8 ? kEndTool : 0, 0x1);
+        SetBits(t->GetAttributes(), tool_bits::kPointFixed, 0);
+        SetBits(t->GetUiTool()->GetAttributes(), i < 8 ? tool_bits::kLabelOnlyWhenHot : 0, tool_bits::kShown);
         t->GetUiTool()->SetToolFlag2(false);
     }
     if (m_align && GetImpl()) {
@@ -206,13 +207,158 @@ bool KAM_SurfaceAlignControl::FirstStepRule() {
     return can;
 }
 
-int KAM_SurfaceAlignControl::SideOfKey(const KAM_String& key, const char* const (&keys)[4]) const {
-    for (int s = 0; s < 4; ++s)
-        if (key == keys[s]) return s;
-    return -1;
+namespace {
+
+// The keys of a row: one, one per side, or one per end (or per middle) of each side.
+enum class Family { kOne, kSide, kContinuityEnd, kToolEnd, kToolMiddle };
+
+}  // namespace
+
+// A UI edit: the reaction of its key (with the side and end the key stands for), then the step as
+// its row says, then the enable states once when the row says so.
+struct KAM_SurfaceAlignControl::Reaction {
+    Family family;
+    const char* key;              // of a row of one key
+    const char* const* sideKeys;  // of a row of one key per side
+    void (KAM_SurfaceAlignControl::*react)(int side, int end, bool can);
+    KAM_StepRule step;
+    bool enables;
+
+    bool Matches(const KAM_String& k, int& side, int& end) const {
+        for (int s = 0; s < 4; ++s)
+            for (int e = 0; e < 2; ++e) {
+                const bool hit = family == Family::kOne             ? s == 0 && e == 0 && k == key
+                                 : family == Family::kSide          ? e == 0 && k == sideKeys[s]
+                                 : family == Family::kContinuityEnd ? k == kContinuityEdge[s][e]
+                                 : family == Family::kToolEnd       ? k == kPointToolEdge[s][e]
+                                                                    : e == 0 && k == kPointToolEdge[s][2];
+                if (!hit) continue;
+                side = s;
+                end = e;
+                return true;
+            }
+        return false;
+    }
+};
+
+void KAM_SurfaceAlignControl::HandleParameterDependencies(const KAM_String& key, bool fromUI) {
+    if (!fromUI) {
+        ModelReaction(key);
+        return;
+    }
+    using C = KAM_SurfaceAlignControl;
+    using enum Family;
+    using enum KAM_StepRule;
+    static constexpr Reaction kReactions[] = {
+        {kOne, kStartAlignSurfaceSelection, nullptr, &C::StartSurfaceSelection, kNone, false},
+        {kSide, nullptr, kStartReferenceEdgeSelection, &C::StartReferenceSelection, kNone, false},
+        {kOne, kSelectedAlignSurface, nullptr, &C::OnSurfacePicked, kNone, true},
+        {kOne, kSlotTolerance, nullptr, &C::OnChainSetting, kNone, false},
+        {kOne, kGapTolerance, nullptr, &C::OnChainSetting, kNone, false},
+        {kOne, kAngleTolerance, nullptr, &C::OnChainSetting, kNone, false},
+        {kOne, kToolSelectReferenceEdge, nullptr, &C::StartCurrentReferenceSelection, kNone, false},
+        {kOne, kToolMatching, nullptr, &C::OnToolMatching, kNone, false},
+        {kOne, kToolAdjustScale, nullptr, &C::OnToolAdjustScale, kNone, false},
+        {kOne, kToolMidContinuity, nullptr, &C::OnToolMode, kNone, true},
+        {kSide, nullptr, kAlignMode, &C::OnModeChanged, kNone, true},
+        {kOne, kToolAdopt, nullptr, &C::OnToolAdopt, kAlways, true},
+        {kOne, kToolEndContinuity, nullptr, &C::OnToolEndContinuity, kWhenRunnable, false},
+        {kSide, nullptr, kSelectedReferenceEdge, &C::OnReferencePicked, kNone, true},
+        {kContinuityEnd, nullptr, nullptr, &C::OnEndContinuity, kWhenRunnable, false},
+        {kSide, nullptr, kAdoptFlag, nullptr, kWhenRunnable, true},
+        {kOne, kAdaptFlag, nullptr, nullptr, kNone, true},
+        {kOne, kProjectionFlag, nullptr, nullptr, kNone, true},
+        {kToolMiddle, nullptr, nullptr, &C::OnMiddleTool, kNone, false},
+        {kToolEnd, nullptr, nullptr, &C::OnEndTool, kNone, false},
+        {kOne, kBlendFactor, nullptr, &C::OnFactor, kNone, false},
+        {kOne, kSmoothFactor, nullptr, &C::OnFactor, kNone, false},
+        {kOne, kBlendFlag, nullptr, nullptr, kWhenRunnable, true},
+        {kOne, kSmoothFlag, nullptr, nullptr, kWhenRunnable, true},
+    };
+    const bool canExec = m_align && m_align->CanExecute(kStepName, 0);
+    int side = -1, end = -1;
+    for (const Reaction& row : kReactions) {
+        if (!row.Matches(key, side, end)) continue;
+        if (row.react) (this->*row.react)(side, end, canExec);
+        if (StepFollows(row.step, canExec, false)) ApplyStep();
+        if (row.enables) UpdateEnableStates();
+        return;
+    }
+    AnalysisReaction(key);
 }
 
-void KAM_SurfaceAlignControl::OnModeChanged(int side, bool) {
+void KAM_SurfaceAlignControl::ModelReaction(const KAM_String& key) {
+    if (key == "TransactionDone") {
+        UpdateEnableStates();
+        UpdateAnalysesUI(KAM_String(""));
+    } else if (key == "UndoRedoDone") {
+        if (m_align) m_align->CollectInputGeometry();
+        UpdateAllTools();
+        UpdateEnableStates();
+        UpdateAnalysesUI(KAM_String(""));
+    } else if (key == kSelectedAlignSurface) {
+        OnAlignSurfaceChanged(false);
+    } else {
+        for (int s = 0; s < 4; ++s)
+            for (int e = 0; e < 3; ++e)
+                if (key == kPositionEdge[s][e]) {
+                    const KAM_UiPointToolParameterAccess_ptr& t = m_tools[e < 2 ? 2 * s + e : 8 + s];
+                    if (t && t->GetToolPosition())
+                        t->GetToolPosition()->SetPointValue(PointOf(m_position[s][e]), false);
+                }
+    }
+}
+
+void KAM_SurfaceAlignControl::StartSurfaceSelection(int, int, bool) {
+    if (IsOn(m_startSurface) && GetSelector()) m_selectionStarted = GetSelector()->StartSelection(m_surface, false);
+}
+
+void KAM_SurfaceAlignControl::StartReferenceSelection(int side, int, bool) {
+    if (IsOn(m_startReference[side])) (void)StartSelection(m_references[side], false);
+}
+
+void KAM_SurfaceAlignControl::StartCurrentReferenceSelection(int, int, bool) {
+    (void)StartSelection(m_references[m_side], false);
+}
+
+void KAM_SurfaceAlignControl::OnSurfacePicked(int, int, bool) {
+    OnAlignSurfaceChanged(true);
+    m_newSurface = true;
+    if (!(m_align && m_align->CanExecute(kStepName, 0))) {
+        StartPendingReferenceSelection();
+        ToggleAnalyses();
+    } else {
+        m_align->SetPassThrough(true);
+        m_newSurface = false;
+        if (m_deviation || m_matching[0]) UpdateAnalysesUI(kSelectedAlignSurface);
+        ApplyStep();
+    }
+}
+
+void KAM_SurfaceAlignControl::OnChainSetting(int, int, bool) { SetChainSettings(); }
+
+void KAM_SurfaceAlignControl::OnToolMatching(int, int, bool) {
+    if (m_analysisActivity[m_side]) {
+        m_analysisActivity[m_side]->SetBoolValue(IsOn(m_toolMatching), true);
+        UpdateAnalysesUI(KAM_SurfaceMatchingAnalysisDefinition::ActivityFlagKey(kSuffixes[m_side]));
+    }
+    ToggleAnalyses();
+}
+
+void KAM_SurfaceAlignControl::OnToolAdjustScale(int, int, bool) {
+    if (m_adjustScale[m_side]) {
+        m_adjustScale[m_side]->SetBoolValue(!m_adjustScale[m_side]->GetBoolValue(), true);
+        UpdateAnalysesUI(K(std::string(kAdjustScaleButton) + kSuffixes[m_side]));
+    }
+    ToggleAnalyses();
+}
+
+void KAM_SurfaceAlignControl::OnToolMode(int, int, bool canExecute) {
+    if (m_alignMode[m_side]) m_alignMode[m_side]->SetIntValue(IntOf(m_toolMidContinuity), true);
+    OnModeChanged(m_side, 0, canExecute);
+}
+
+void KAM_SurfaceAlignControl::OnModeChanged(int side, int, bool) {
     RefreshEdge(side);
     const bool can = FirstStepRule();
     const bool changed = UpdateMatchingContinuity(side);
@@ -222,181 +368,74 @@ void KAM_SurfaceAlignControl::OnModeChanged(int side, bool) {
     } else if (changed) {
         ToggleAnalyses();
     }
-    UpdateEnableStates();
 }
 
-void KAM_SurfaceAlignControl::HandleParameterDependencies(const KAM_String& key, bool fromUI) {
-    if (!fromUI) {
-        if (key == "TransactionDone") {
-            UpdateEnableStates();
-            UpdateAnalysesUI(KAM_String(""));
-        } else if (key == "UndoRedoDone") {
-            if (m_align) m_align->CollectInputGeometry();
-            UpdateAllTools();
-            UpdateEnableStates();
-            UpdateAnalysesUI(KAM_String(""));
-        } else if (key == kSelectedAlignSurface) {
-            OnAlignSurfaceChanged(false);
-        } else {
-            for (int s = 0; s < 4; ++s)
-                for (int e = 0; e < 3; ++e)
-                    if (key == kPositionEdge[s][e]) {
-                        const KAM_UiPointToolParameterAccess_ptr& t = m_tools[e < 2 ? 2 * s + e : 8 + s];
-                        if (t && t->GetToolPosition())
-                            t->GetToolPosition()->SetPointValue(PointOf(m_position[s][e]), false);
-                    }
-        }
-        return;
-    }
-    const bool canExec = m_align && m_align->CanExecute(kStepName, 0);
-    int side = -1;
-    if (key == kStartAlignSurfaceSelection) {
-        if (IsOn(m_startSurface) && GetSelector()) m_selectionStarted = GetSelector()->StartSelection(m_surface, false);
-        return;
-    }
-    if ((side = SideOfKey(key, kStartReferenceEdgeSelection)) >= 0) {
-        if (IsOn(m_startReference[side])) (void)StartSelection(m_references[side], false);
-        return;
-    }
-    if (key == kSelectedAlignSurface) {
-        OnAlignSurfaceChanged(true);
-        m_newSurface = true;
-        if (!(m_align && m_align->CanExecute(kStepName, 0))) {
-            StartPendingReferenceSelection();
-            ToggleAnalyses();
-        } else {
-            m_align->SetPassThrough(true);
-            m_newSurface = false;
-            if (m_deviation || m_matching[0]) UpdateAnalysesUI(key);
-            ApplyStep();
-        }
-        UpdateEnableStates();
-        return;
-    }
-    if (key == kSlotTolerance || key == kGapTolerance || key == kAngleTolerance) {
-        SetChainSettings();
-        return;
-    }
-    if (key == kToolSelectReferenceEdge) {
-        (void)StartSelection(m_references[m_side], false);
-        return;
-    }
-    if (key == kToolMatching) {
-        if (m_analysisActivity[m_side]) {
-            m_analysisActivity[m_side]->SetBoolValue(IsOn(m_toolMatching), true);
-            UpdateAnalysesUI(KAM_SurfaceMatchingAnalysisDefinition::ActivityFlagKey(kSuffixes[m_side]));
-        }
-        ToggleAnalyses();
-        return;
-    }
-    if (key == kToolAdjustScale) {
-        if (m_adjustScale[m_side]) {
-            m_adjustScale[m_side]->SetBoolValue(!m_adjustScale[m_side]->GetBoolValue(), true);
-            UpdateAnalysesUI(K(std::string(kAdjustScaleButton) + kSuffixes[m_side]));
-        }
-        ToggleAnalyses();
-        return;
-    }
-    if (key == kToolMidContinuity) {
-        if (m_alignMode[m_side]) m_alignMode[m_side]->SetIntValue(IntOf(m_toolMidContinuity), true);
-        OnModeChanged(m_side, canExec);
-        return;
-    }
-    if ((side = SideOfKey(key, kAlignMode)) >= 0) {
-        OnModeChanged(side, canExec);
-        return;
-    }
-    if (key == kToolAdopt) {
-        if (m_adopt[m_side]) m_adopt[m_side]->SetBoolValue(IsOn(m_toolAdopt), true);
+void KAM_SurfaceAlignControl::OnToolAdopt(int, int, bool) {
+    if (m_adopt[m_side]) m_adopt[m_side]->SetBoolValue(IsOn(m_toolAdopt), true);
+}
+
+void KAM_SurfaceAlignControl::OnToolEndContinuity(int, int, bool) {
+    if (m_continuity[m_side][m_end]) m_continuity[m_side][m_end]->SetIntValue(IntOf(m_toolEndContinuity), true);
+    UpdateEndToolLabels(m_side);
+}
+
+void KAM_SurfaceAlignControl::OnReferencePicked(int side, int, bool) {
+    OnReferenceChanged(side);
+    if (!(m_align && m_align->CanExecute(kStepName, 0))) {
+        StartPendingReferenceSelection();
+    } else if (m_newSurface) {
+        m_align->SetPassThrough(true);
+        m_newSurface = false;
         ApplyStep();
-        UpdateEnableStates();
-        return;
+    } else if (!m_pendingApply) {
+        m_pendingStepName = KAM_String("Selected Reference");
+        StoreParameterState();
     }
-    if (key == kToolEndContinuity) {
-        if (m_continuity[m_side][m_end]) m_continuity[m_side][m_end]->SetIntValue(IntOf(m_toolEndContinuity), true);
-        UpdateEndToolLabels(m_side);
-        if (canExec) ApplyStep();
-        return;
+}
+
+void KAM_SurfaceAlignControl::OnEndContinuity(int side, int, bool) { UpdateEndToolLabels(side); }
+
+void KAM_SurfaceAlignControl::OnMiddleTool(int s, int, bool) {
+    m_side = s;
+    if (m_toolMidHeader)
+        m_toolMidHeader->SetWStringValue(std::wstring(L"Edge " + std::to_wstring(s + 1)).c_str(), true);
+    if (m_toolMidContinuity) m_toolMidContinuity->SetIntValue(Mode(s), true);
+    if (m_toolAdopt) {
+        m_toolAdopt->SetBoolValue(IsOn(m_adopt[s]), true);
+        SetEnabledIfChanged(m_toolAdopt, IsEnabled(m_adopt[s]));
     }
-    if ((side = SideOfKey(key, kSelectedReferenceEdge)) >= 0) {
-        OnReferenceChanged(side);
-        if (!(m_align && m_align->CanExecute(kStepName, 0))) {
-            StartPendingReferenceSelection();
-        } else if (m_newSurface) {
-            m_align->SetPassThrough(true);
-            m_newSurface = false;
-            ApplyStep();
-        } else if (!m_pendingApply) {
-            m_pendingStepName = KAM_String("Selected Reference");
-            StoreParameterState();
-        }
-        UpdateEnableStates();
-        return;
+    if (m_toolMatching) {
+        m_toolMatching->SetBoolValue(IsOn(m_analysisActivity[s]), true);
+        SetEnabledIfChanged(m_toolMatching, IsEnabled(m_analysisActivity[s]));
     }
-    for (int s = 0; s < 4; ++s)
-        for (int e = 0; e < 2; ++e)
-            if (key == kContinuityEdge[s][e]) {
-                UpdateEndToolLabels(s);
-                if (canExec) ApplyStep();
-                return;
-            }
-    if ((side = SideOfKey(key, kAdoptFlag)) >= 0) {
-        if (canExec) ApplyStep();
-        UpdateEnableStates();
-        return;
+    SetEnabledIfChanged(m_toolOptions, IsEnabled(m_matchingShow[s]));
+    SetEnabledIfChanged(m_toolAdjustScale, IsEnabled(m_adjustScale[s]));
+}
+
+void KAM_SurfaceAlignControl::OnEndTool(int s, int e, bool) {
+    m_side = s;
+    m_end = e;
+    const KAM_UiPointToolParameterAccess_ptr& t = m_tools[2 * s + e];
+    const int event = t ? t->TakeEvent() : 0;
+    if (m_toolEndHeader)
+        m_toolEndHeader->SetWStringValue(std::wstring((e == 0 ? L"Start " : L"End ") + std::to_wstring(s + 1)).c_str(),
+                                         true);
+    if (m_toolEndContinuity) m_toolEndContinuity->SetIntValue(IntOf(m_continuity[s][e]), true);
+    if (event == tool_bits::kEventMoved && m_position[s][e]) {
+        KAM_Point3d p(0, 0, 0);
+        if (t->GetToolPosition()) t->GetToolPosition()->GetPointValue(p);
+        m_position[s][e]->SetPointValue(p, true);
     }
-    if (key == kAdaptFlag || key == kProjectionFlag) {
-        UpdateEnableStates();
-        return;
-    }
-    for (int s = 0; s < 4; ++s) {
-        if (key == kPointToolEdge[s][2]) {
-            m_side = s;
-            if (m_toolMidHeader)
-                m_toolMidHeader->SetWStringValue(std::wstring(L"Edge " + std::to_wstring(s + 1)).c_str(), true);
-            if (m_toolMidContinuity) m_toolMidContinuity->SetIntValue(Mode(s), true);
-            if (m_toolAdopt) {
-                m_toolAdopt->SetBoolValue(IsOn(m_adopt[s]), true);
-                SetEnabledIfChanged(m_toolAdopt, IsEnabled(m_adopt[s]));
-            }
-            if (m_toolMatching) {
-                m_toolMatching->SetBoolValue(IsOn(m_analysisActivity[s]), true);
-                SetEnabledIfChanged(m_toolMatching, IsEnabled(m_analysisActivity[s]));
-            }
-            SetEnabledIfChanged(m_toolOptions, IsEnabled(m_matchingShow[s]));
-            SetEnabledIfChanged(m_toolAdjustScale, IsEnabled(m_adjustScale[s]));
-            return;
-        }
-        for (int e = 0; e < 2; ++e)
-            if (key == kPointToolEdge[s][e]) {
-                m_side = s;
-                m_end = e;
-                const KAM_UiPointToolParameterAccess_ptr& t = m_tools[2 * s + e];
-                const int event = t ? t->TakeEvent() : 0;
-                if (m_toolEndHeader)
-                    m_toolEndHeader->SetWStringValue(
-                        std::wstring((e == 0 ? L"Start " : L"End ") + std::to_wstring(s + 1)).c_str(), true);
-                if (m_toolEndContinuity) m_toolEndContinuity->SetIntValue(IntOf(m_continuity[s][e]), true);
-                if (event == kToolMoved && m_position[s][e]) {
-                    KAM_Point3d p(0, 0, 0);
-                    if (t->GetToolPosition()) t->GetToolPosition()->GetPointValue(p);
-                    m_position[s][e]->SetPointValue(p, true);
-                }
-                return;
-            }
-    }
-    if (key == kBlendFactor || key == kSmoothFactor) {
-        if (canExec) {
-            const int forced = GetForcedTransactionMode();
-            ForceApply(kStepName, forced >= 2 && forced <= 4 ? forced : KAM_TransactionApply);
-        }
-        return;
-    }
-    if (key == kBlendFlag || key == kSmoothFlag) {
-        if (canExec) ApplyStep();
-        UpdateEnableStates();
-        return;
-    }
+}
+
+void KAM_SurfaceAlignControl::OnFactor(int, int, bool canExecute) {
+    // A drag of the factor's slider is a dynamic step.
+    if (!canExecute) return;
+    const int forced = GetForcedTransactionMode();
+    ForceApply(kStepName, forced >= 2 && forced <= 4 ? forced : KAM_TransactionApply);
+}
+
+void KAM_SurfaceAlignControl::AnalysisReaction(const KAM_String& key) {
     for (int s = 0; s < 4; ++s)
         if (m_matching[s] && m_matching[s]->NeedsRecalculation(key)) {
             // Any setting of a side's analysis (its mode, points, scale typed in its window) shows at
@@ -582,8 +621,9 @@ void KAM_SurfaceAlignControl::UpdateToolReferenceGeometry(int side) {
         const KAM_UiPointToolParameterAccess_ptr& t = m_tools[2 * side + e];
         if (!t) continue;
         t->GetUiTool()->SetReferenceGeometry(features);
-        SetBits(t->GetUiTool()->GetAttributes(), kReferenceSet, 0);
-        SetBits(t->GetAttributes(), features.IsEmpty() ? kNoReference : 0, features.IsEmpty() ? 0 : kNoReference);
+        SetBits(t->GetUiTool()->GetAttributes(), tool_bits::kKeepOnReference, 0);
+        SetBits(t->GetAttributes(), features.IsEmpty() ? tool_bits::kPointFixed : 0,
+                features.IsEmpty() ? 0 : tool_bits::kPointFixed);
     }
 }
 
@@ -605,7 +645,7 @@ void KAM_SurfaceAlignControl::ApplyActivityRule(int side) {
 void KAM_SurfaceAlignControl::WriteLabel(const KAM_UiPointToolParameterAccess_ptr& tool, const KAM_WString& text) {
     if (!tool) return;
     tool->SetText(text);
-    SetBits(tool->GetAttributes(), kLabelled, 0);
+    SetBits(tool->GetAttributes(), tool_bits::kPointLabelShown, 0);
 }
 
 void KAM_SurfaceAlignControl::UpdateAllTools() {

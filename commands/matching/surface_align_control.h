@@ -17,16 +17,8 @@ class KAM_SurfaceAlignControl : public KAM_CmdControlBase {
 
 public:
     static constexpr const char* kStepName = surface_align::kStepName;
-    // Bits of a point tool's "Attributes" and "UiTool_Attributes".
-    static constexpr int kNoReference = 0x2;
-    static constexpr int kLabelled = 0x400;
-    static constexpr int kActive = 0x1 | 0x2;
-    static constexpr int kEndTool = 0x100;
-    static constexpr int kReferenceSet = 0x10000;
-    static constexpr int kToolMoved = 0x10000000;
 
     KAM_SurfaceAlignControl(int runId, const KAM_CmdOperatorBase_ptr& op, const KAM_ParameterListUI_ptr& list);
-    ~KAM_SurfaceAlignControl() override;
 
     void Close() override;
     void CreateParameterUI() override;
@@ -79,8 +71,28 @@ private:
     void ApplyActivityRule(int side);
     void WriteLabel(const KAM_UiPointToolParameterAccess_ptr& tool, const KAM_WString& text);
     void SetModeWithNotice(int side, int mode);
-    void OnModeChanged(int side, bool canExecute);
-    int SideOfKey(const KAM_String& key, const char* const (&keys)[4]) const;
+
+    // The reactions to edits: the model's, the UI's by key (a table in HandleParameterDependencies;
+    // each is given the side and end of its key) and the instant analyses' keys.
+    struct Reaction;
+    void ModelReaction(const KAM_String& key);
+    void StartSurfaceSelection(int side, int end, bool canExecute);
+    void StartReferenceSelection(int side, int end, bool canExecute);
+    void StartCurrentReferenceSelection(int side, int end, bool canExecute);
+    void OnSurfacePicked(int side, int end, bool canExecute);
+    void OnChainSetting(int side, int end, bool canExecute);
+    void OnToolMatching(int side, int end, bool canExecute);
+    void OnToolAdjustScale(int side, int end, bool canExecute);
+    void OnToolMode(int side, int end, bool canExecute);
+    void OnModeChanged(int side, int end, bool canExecute);
+    void OnToolAdopt(int side, int end, bool canExecute);
+    void OnToolEndContinuity(int side, int end, bool canExecute);
+    void OnReferencePicked(int side, int end, bool canExecute);
+    void OnEndContinuity(int side, int end, bool canExecute);
+    void OnMiddleTool(int side, int end, bool canExecute);
+    void OnEndTool(int side, int end, bool canExecute);
+    void OnFactor(int side, int end, bool canExecute);
+    void AnalysisReaction(const KAM_String& key);
 
     KAM_SurfaceAlignCmdOperator_ptr m_align;
     KAM_UiPointToolParameterAccess_ptr m_tools[12];

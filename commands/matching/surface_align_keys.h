@@ -4,15 +4,13 @@
 // hold its start, end and (where there is one) middle.
 #pragma once
 
-#include <limits>
-
-#include "framework/parameters/parameter_table.h"
-#include "kernel/base/kernel_constants.h"
+#include "commands/matching/surface_edge_keys.h"
 
 namespace surface_align {
 
+using namespace surface_edge;
+
 inline constexpr const char* kListName = "KAMSurfaceAlign";
-inline constexpr const char* kStepName = "Matching";
 
 // Object lists
 inline constexpr const char* kSelectedAlignSurface = "SelectedAlignSurface";
@@ -40,8 +38,6 @@ inline constexpr const char* kBlendFlag = "SA_BlendFlag";
 inline constexpr const char* kBlendFactor = "SA_BlendFactor";
 inline constexpr const char* kSmoothFlag = "SA_SmoothFlag";
 inline constexpr const char* kSmoothFactor = "SA_SmoothFactor";
-inline constexpr const char* kReferenceStepType = "ReferenceStepType";
-inline constexpr const char* kReferenceTransactionStep = "ReferenceTransactionStep";
 inline constexpr const char* kReferenceEdgeIsCurveFlag[4] = {"ReferenceEdge1IsCurveFlag", "ReferenceEdge2IsCurveFlag",
                                                              "ReferenceEdge3IsCurveFlag", "ReferenceEdge4IsCurveFlag"};
 inline constexpr const char* kPositionEdge[4][3] = {
@@ -60,33 +56,16 @@ inline constexpr const char* kStartAlignSurfaceSelection = "StartAlignSurfaceSel
 inline constexpr const char* kStartReferenceEdgeSelection[4] = {
     "StartReferenceEdge1Selection", "StartReferenceEdge2Selection", "StartReferenceEdge3Selection",
     "StartReferenceEdge4Selection"};
-inline constexpr const char* kDeviationShowButton = "DeviationShowButton";
 inline constexpr const char* kMatchingAnalysisActivityFlag = "SA_MatchingAnalysisActivityFlag";
 inline constexpr const char* kMatchingAnalysisOptionsButton = "SA_MatchingAnalysisOptionsButton";
 inline constexpr const char* kMatchingAnalysisAdjustScaleButton = "SA_MatchingAnalysisAdjustScaleButton";
 inline constexpr const char* kMatchingShowButton[4] = {"MatchingShowButtonEdge1", "MatchingShowButtonEdge2",
                                                        "MatchingShowButtonEdge3", "MatchingShowButtonEdge4"};
 inline constexpr const char* kToolMidContinuity = "ToolMidContinuity";
-inline constexpr const char* kToolMidHeaderText = "ToolMidHeaderText";
 inline constexpr const char* kToolAdopt = "ToolAdopt";
-inline constexpr const char* kToolMatching = "ToolMatching";
-inline constexpr const char* kToolOptions = "ToolOptions";
-inline constexpr const char* kToolAdjustScale = "ToolAdjustScale";
-inline constexpr const char* kToolSelectReferenceEdge = "ToolSelectReferenceEdge";
-inline constexpr const char* kToolEndContinuity = "ToolEndContinuity";
-inline constexpr const char* kToolEndHeaderText = "ToolEndHeaderText";
 
 // Of the instant analyses (each followed by the side's instance)
 inline constexpr const char* kEdgeInstance[4] = {"Edge1", "Edge2", "Edge3", "Edge4"};
-inline constexpr const char* kDiagMode = "SMD_DiagMode";
-inline constexpr const char* kInvertGraph = "SMD_InvertGraph";
-inline constexpr const char* kAdjustScaleButton = "SMD_AdjustScaleButton";
-inline constexpr const char* kShowMinDeviation = "SMD_ShowMinDeviation";
-inline constexpr const char* kShowMaxDeviation = "SMD_ShowMaxDeviation";
-inline constexpr const char* kNumberOfPoints = "SMD_NumberOfPoints";
-
-inline constexpr double kFiveDegrees = 5 * KAM_PI / 180;
-inline constexpr KAM_ParameterRange kFactorRange = {0, 1, 0.01};
 
 // The operator's list, in its order.
 inline constexpr KAM_ParameterRow kParameters[] = {
@@ -99,15 +78,9 @@ inline constexpr KAM_ParameterRow kParameters[] = {
     {.key = kSelectedReferenceEdge[1], .type = ParTypeObjectList},
     {.key = kSelectedReferenceEdge[2], .type = ParTypeObjectList},
     {.key = kSelectedReferenceEdge[3], .type = ParTypeObjectList},
-    {.key = kSlotTolerance,
-     .type = ParTypeDoubleValue,
-     .value = 1.0,
-     .range = {0.001, std::numeric_limits<double>::max(), 0.1}},
+    SlotToleranceRow(kSlotTolerance),
     GapToleranceRow(kGapTolerance),
-    {.key = kAngleTolerance,
-     .type = ParTypeAngleValue,
-     .value = kFiveDegrees,
-     .range = {KAM_TENTH_DEGREE, KAM_TWO_PI, kFiveDegrees}},
+    AngleToleranceRow(kAngleTolerance),
     {.key = kAlignMode[0], .type = ParTypeIntValue, .value = 1},
     {.key = kAlignMode[1], .type = ParTypeIntValue, .value = 1},
     {.key = kAlignMode[2], .type = ParTypeIntValue, .value = 1},
@@ -130,11 +103,11 @@ inline constexpr KAM_ParameterRow kParameters[] = {
     {.key = kAdaptDegreeFlag, .type = ParTypeBoolValue, .value = 1},
     {.key = kRaiseDegreeFlag, .type = ParTypeBoolValue},
     {.key = kBlendFlag, .type = ParTypeBoolValue, .value = 1},
-    {.key = kBlendFactor, .type = ParTypeDoubleValue, .value = 1.0, .range = kFactorRange},
+    BlendFactorRow(kBlendFactor),
     {.key = kSmoothFlag, .type = ParTypeBoolValue},
-    {.key = kSmoothFactor, .type = ParTypeDoubleValue, .value = 0.02, .range = kFactorRange},
-    {.key = kReferenceStepType, .type = ParTypeIntValue, .value = 1},
-    {.key = kReferenceTransactionStep, .type = ParTypeIntValue, .value = 0},
+    SmoothFactorRow(kSmoothFactor),
+    kReferenceStepTypeRow,
+    kReferenceTransactionStepRow,
     {.key = kReferenceEdgeIsCurveFlag[0], .type = ParTypeBoolValue, .persist = 0},
     {.key = kReferenceEdgeIsCurveFlag[1], .type = ParTypeBoolValue, .persist = 0},
     {.key = kReferenceEdgeIsCurveFlag[2], .type = ParTypeBoolValue, .persist = 0},

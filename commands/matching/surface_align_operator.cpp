@@ -9,7 +9,9 @@
 #include "document/wrappers/feature_converter.h"
 #include "document/wrappers/rhino_surface_object.h"
 #include "framework/parameters/par_factory.h"
+#include "framework/parameters/parameter_lookup.h"
 #include "framework/parameters/parameter_list.h"
+#include "framework/parameters/parameter_values.h"
 #include "kernel/base/kernel_constants.h"
 #include "kernel/fitting/curve_connect_operator.h"
 #include "kernel/fitting/surface_align_operator.h"
@@ -37,9 +39,25 @@ double MidOf(const KAM_Interval& d) {
     return KAM_IsSet(d.t0) && KAM_IsSet(d.t1) ? 0.5 * (d.t0 + d.t1) : KAM_UNSET_VALUE;
 }
 
-}  // namespace
+// Each edge of the one picked surface with its side, when that surface has four edges.
+template <class F>
+void ForEachEdgeBySide(const KAM_ObjListParameter_ptr& picked, F&& f) {
+    if (!picked || picked->GetCount() != 1) return;
+    auto* object = KAM_KindCast<KAM_Rhino_Surface_Object>(picked->GetObject(0));
+    if (!object) return;
+    KAM_Rhino_Curve_ObjectList edges;
+    object->GetCurveObjects(edges);
+    if (edges.GetCount() != 4) return;
+    for (const KAM_Rhino_Curve_Object_ptr& edge : edges) {
+        const KAM_FeatureObj_ptr feature(edge);
+        int side = -1;
+        bool reversed = false;
+        (void)GetEdgeSurface(feature, side, reversed);
+        if (side >= 0 && side < 4) f(feature, side);
+    }
+}
 
-KAM_SurfaceAlignCmdOperator::~KAM_SurfaceAlignCmdOperator() = default;
+}  // namespace
 
 int KAM_SurfaceAlignCmdOperator::ContinuityOfMode(int mode) {
     if (IsAligned(mode)) return mode;
@@ -60,11 +78,7 @@ void KAM_SurfaceAlignCmdOperator::FetchParameters() {
     if (!m_parameterList || m_fetched) return;
     m_fetched = true;
     const KAM_ParameterList_ptr& l = m_parameterList;
-    auto find = [&](const KAM_String& key) {
-        KAM_ParameterBase_ptr found;
-        (void)l->FindParameter(key, found, true);
-        return found;
-    };
+    auto find = [&](const char* key) { return FindBelow(l, key); };
     m_surface = find(kSelectedAlignSurface);
     for (int s = 0; s < 4; ++s) {
         m_edges[s] = find(kAlignSurfaceEdge[s]);
@@ -111,13 +125,7 @@ void KAM_SurfaceAlignCmdOperator::Close() {
 }
 
 int KAM_SurfaceAlignCmdOperator::AlignMode(int side) const {
-    return side >= 0 && side < 4 ? Int(m_alignMode[side], kFree) : kFree;
-}
-
-KAM_Point3d KAM_SurfaceAlignCmdOperator::Point(const KAM_ValueParameter_ptr& p) const {
-    KAM_Point3d q(0, 0, 0);
-    if (p) p->GetPointValue(q);
-    return q;
+    return side >= 0 && side < 4 ? IntOf(m_alignMode[side], kFree) : kFree;
 }
 
 bool KAM_SurfaceAlignCmdOperator::CanExecute(const char*, int) {
@@ -137,8 +145,8 @@ KAM_Strip_ptr KAM_SurfaceAlignCmdOperator::ReferenceStrip(int side) const {
     CollectFeatureStrips(m_references[side]->GetFeatures(), connect.m_inputStrips);
     if (connect.m_inputStrips.IsEmpty()) return out;
     connect.m_inputCurves.Clear();
-    connect.m_gapTolerance = Double(m_gapTolerance, kDefaultGapTolerance);
-    connect.m_chainAngleTolerance = Double(m_angleTolerance, RowOf(kParameters, kAngleTolerance).value);
+    connect.m_gapTolerance = DoubleOf(m_gapTolerance, kDefaultGapTolerance);
+    connect.m_chainAngleTolerance = DoubleOf(m_angleTolerance, RowOf(kParameters, kAngleTolerance).value);
     // References that fall into several chains are no one reference: the side would be aligned to a
     // part of what was picked.
     if (connect.Connect() && connect.m_connectedStrips.GetCount() == 1) out = connect.Strip(0);
@@ -164,11 +172,11 @@ bool KAM_SurfaceAlignCmdOperator::ConfigureAlignment(KAM_SurfaceAlignOperator& o
         if (const auto* object = KAM_KindCast<KAM_Rhino_Surface_Object>(m_surface->GetObject(0)))
             if (object->IsTrimmedFace()) return false;
 
-    const double blend = Flag(m_blendFlag) ? Double(m_blendFactor, 0.0) : 0.0;
-    const double smooth = Flag(m_smoothFlag) ? Double(m_smoothFactor, 0.0) : 0.0;
+    const double blend = IsOn(m_blendFlag) ? DoubleOf(m_blendFactor, 0.0) : 0.0;
+    const double smooth = IsOn(m_smoothFlag) ? DoubleOf(m_smoothFactor, 0.0) : 0.0;
     // A factor typed as NaN or infinity is no setting: no step rather than one that quietly drops it.
     if (!std::isfinite(blend) || !std::isfinite(smooth)) return false;
-    const bool projection = Flag(m_projection);
+    const bool projection = IsOn(m_projection);
     const int transfer = projection ? 0 : 4;
 
     KAM_Strip_ptr R[4], K[4];
@@ -177,8 +185,8 @@ bool KAM_SurfaceAlignCmdOperator::ConfigureAlignment(KAM_SurfaceAlignOperator& o
         const int mode = AlignMode(s);
         c[s] = ContinuityOfMode(mode);
         op.Continuity[s] = c[s];
-        op.Adopt[s] = Flag(m_adopt[s]);
-        op.Adapt[s] = Flag(m_adapt);
+        op.Adopt[s] = IsOn(m_adopt[s]);
+        op.Adapt[s] = IsOn(m_adapt);
         op.ArcLengthMapping[s] = false;
         op.TransferOrder[s] = transfer;
         op.SmoothingWeights[s] = c[s] >= 1 ? smooth : 0.0;
@@ -196,12 +204,27 @@ bool KAM_SurfaceAlignCmdOperator::ConfigureAlignment(KAM_SurfaceAlignOperator& o
     KAM_Point3d P[4][2];
     for (int s = 0; s < 4; ++s)
         for (int e = 0; e < 2; ++e) {
-            E[s][e] = Int(m_continuity[s][e], 0);
+            E[s][e] = IntOf(m_continuity[s][e], 0);
             W[s][e] = projection ? 0.0 : 1.0;
-            P[s][e] = Point(m_position[s][e]);
+            P[s][e] = PointOf(m_position[s][e]);
         }
 
-    const bool force = Flag(m_forceEndConti);
+    const bool force = IsOn(m_forceEndConti);
+    // A kept side's end at an aligned side's: the aligned end at the reference's point nearest the
+    // kept end, with the kept side's derivatives there when the end continuity is forced.
+    auto keptMeetsAligned = [&](int kept, int ek, int aligned, int el) {
+        const KAM_Interval d = K[kept]->Domain();
+        const double tk = ek == 0 ? d.t0 : d.t1;
+        P[kept][ek] = K[kept]->PointAt(tk, 0);
+        double tl = KAM_UNSET_VALUE;
+        ClosestPointOnCurve(P[kept][ek], KAM_Curve3d_ptr(R[aligned]), P[aligned][el], &tl, nullptr);
+        if (force && KAM_IsSet(tl)) {
+            R[aligned]->AddCrossDerivatives(K[kept]->DerivativesAt(tk, kMaxContinuity, 0), tl);
+            E[aligned][el] = kMaxContinuity;
+        } else {
+            E[aligned][el] = 0;
+        }
+    };
     for (const Corner& k : kCorners) {
         const int a = k.a, b = k.b, ea = k.ea, eb = k.eb;
         if (R[a] && R[b]) {
@@ -218,29 +241,9 @@ bool KAM_SurfaceAlignCmdOperator::ConfigureAlignment(KAM_SurfaceAlignOperator& o
                 E[a][ea] = E[b][eb] = 0;
             }
         } else if (K[a] && R[b]) {
-            const KAM_Interval d = K[a]->Domain();
-            const double ta = ea == 0 ? d.t0 : d.t1;
-            P[a][ea] = K[a]->PointAt(ta, 0);
-            double tb = KAM_UNSET_VALUE;
-            ClosestPointOnCurve(P[a][ea], KAM_Curve3d_ptr(R[b]), P[b][eb], &tb, nullptr);
-            if (force && KAM_IsSet(tb)) {
-                R[b]->AddCrossDerivatives(K[a]->DerivativesAt(ta, kMaxContinuity, 0), tb);
-                E[b][eb] = kMaxContinuity;
-            } else {
-                E[b][eb] = 0;
-            }
+            keptMeetsAligned(a, ea, b, eb);
         } else if (R[a] && K[b]) {
-            const KAM_Interval d = K[b]->Domain();
-            const double tb = eb == 0 ? d.t0 : d.t1;
-            P[b][eb] = K[b]->PointAt(tb, 0);
-            double ta = KAM_UNSET_VALUE;
-            ClosestPointOnCurve(P[b][eb], KAM_Curve3d_ptr(R[a]), P[a][ea], &ta, nullptr);
-            if (force && KAM_IsSet(ta)) {
-                R[a]->AddCrossDerivatives(K[b]->DerivativesAt(tb, kMaxContinuity, 0), ta);
-                E[a][ea] = kMaxContinuity;
-            } else {
-                E[a][ea] = 0;
-            }
+            keptMeetsAligned(b, eb, a, ea);
         } else if (!projection) {
             if (!R[a]) W[a][ea] = 0.0;
             if (!R[b]) W[b][eb] = 0.0;
@@ -261,10 +264,10 @@ bool KAM_SurfaceAlignCmdOperator::ConfigureAlignment(KAM_SurfaceAlignOperator& o
             op.EndPositions[s][0] = P[s][0];
             op.EndPositions[s][1] = P[s][1];
         }
-        op.RaiseDegree[s] = Flag(m_raiseDegree);
+        op.RaiseDegree[s] = IsOn(m_raiseDegree);
         op.FlipCrossDirection[s] = false;
     }
-    op.AdaptDegree[0] = op.AdaptDegree[1] = Flag(m_adaptDegree);
+    op.AdaptDegree[0] = op.AdaptDegree[1] = IsOn(m_adaptDegree);
     op.SmoothKnots[0] = op.SmoothKnots[1] = false;
     op.BlendFactor = blend;
     op.AlignPosition = true;
@@ -314,42 +317,21 @@ void KAM_SurfaceAlignCmdOperator::StoreEdgeMidpoints(const KAM_Surface_ptr& surf
 }
 
 void KAM_SurfaceAlignCmdOperator::StoreResultEdges(const KAM_Surface_ptr& surface) {
-    if (!surface || !m_surface || m_surface->GetCount() != 1) return;
-    auto* object = KAM_KindCast<KAM_Rhino_Surface_Object>(m_surface->GetObject(0));
-    if (!object) return;
-    KAM_Rhino_Curve_ObjectList edges;
-    object->GetCurveObjects(edges);
-    if (edges.GetCount() != 4) return;
+    if (!surface) return;
     // Made from the input's edges every time: the lists hold the previous step's sides.
-    for (const KAM_Rhino_Curve_Object_ptr& edge : edges) {
-        const KAM_FeatureObj_ptr feature(edge);
-        int side = -1;
-        bool reversed = false;
-        (void)GetEdgeSurface(feature, side, reversed);
-        if (side < 0 || side > 3 || !m_edges[side]) continue;
-        if (const KAM_FeatureObj_ptr made = CreateFeatureFromGeometryLike(feature, KAM_Geometry_ptr(surface), false)) {
+    ForEachEdgeBySide(m_surface, [&](const KAM_FeatureObj_ptr& edge, int side) {
+        if (!m_edges[side]) return;
+        if (const KAM_FeatureObj_ptr made = CreateFeatureFromGeometryLike(edge, KAM_Geometry_ptr(surface), false)) {
             m_edges[side]->Clear(true);
             (void)m_edges[side]->AddObject(made, true);
         }
-    }
+    });
 }
 
 void KAM_SurfaceAlignCmdOperator::AssignSurfaceEdges(const KAM_ObjListParameter_ptr lists[4]) const {
-    if (!m_surface) return;
-    const KAM_FeatureList features = m_surface->GetFeatures();
-    if (features.GetCount() != 1) return;
-    auto* object = KAM_KindCast<KAM_Rhino_Surface_Object>(features[0]);
-    if (!object) return;
-    KAM_Rhino_Curve_ObjectList edges;
-    object->GetCurveObjects(edges);
-    if (edges.GetCount() != 4) return;
-    for (const KAM_Rhino_Curve_Object_ptr& edge : edges) {
-        const KAM_FeatureObj_ptr feature(edge);
-        int side = -1;
-        bool reversed = false;
-        (void)GetEdgeSurface(feature, side, reversed);
-        if (side >= 0 && side < 4 && lists[side]) lists[side]->SetObject(feature, false);
-    }
+    ForEachEdgeBySide(m_surface, [&](const KAM_FeatureObj_ptr& edge, int side) {
+        if (lists[side]) lists[side]->SetObject(edge, false);
+    });
 }
 
 void KAM_SurfaceAlignCmdOperator::GetEdgePoints(int side, KAM_Point3d& middle, KAM_Point3d& start,

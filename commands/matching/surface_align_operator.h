@@ -23,8 +23,6 @@ public:
     static constexpr int kFree = -1;
     static constexpr int kKeptBase = 10;
 
-    ~KAM_SurfaceAlignCmdOperator() override;
-
     void DefineParameters() override;
     // Binds the typed members once.
     void FetchParameters();
@@ -69,10 +67,6 @@ public:
 private:
     // The align surface of the step: the first comparison geometry when it is a surface.
     KAM_Surface_ptr AlignSurface() const;
-    bool Flag(const KAM_ValueParameter_ptr& p) const { return p && p->GetBoolValue(); }
-    int Int(const KAM_ValueParameter_ptr& p, int fallback) const { return p ? p->GetIntValue() : fallback; }
-    double Double(const KAM_ValueParameter_ptr& p, double fallback) const { return p ? p->GetDoubleValue() : fallback; }
-    KAM_Point3d Point(const KAM_ValueParameter_ptr& p) const;
 
     bool m_fetched = false;
     KAM_ObjListParameter_ptr m_surface;

@@ -10,12 +10,14 @@
 #include "document/wrappers/rhino_object.h"
 #include "document/wrappers/wrapper_factories.h"
 #include "framework/analysis/analysis_manager.h"
+#include "framework/commands/key_reactions.h"
 #include "framework/commands/transaction.h"
 #include "framework/commands/transaction_manager.h"
 #include "framework/parameters/par_factory.h"
 #include "framework/parameters/parameter_table.h"
 #include "framework/parameters/parameter_values.h"
 #include "framework/parameters/selection_setup.h"
+#include "framework/parameters/tool_attribute_bits.h"
 #include "kernel/base/kernel_constants.h"
 #include "kernel/fitting/approximate_curve_on_knots.h"
 #include "kernel/nurbs/nurbs_curve3d.h"
@@ -40,29 +42,17 @@ KAM_SurfaceMatchingControl::KAM_SurfaceMatchingControl(int runId, const KAM_CmdO
     m_matching = op;
 }
 
-KAM_SurfaceMatchingControl::~KAM_SurfaceMatchingControl() = default;
-
 KAM_ValueParameterUI_ptr KAM_SurfaceMatchingControl::UI(const char* key) const {
     KAM_ValueParameterUI_ptr out;
     if (m_listUI) (void)m_listUI->GetValueParameterUI(key, out);
     return out;
 }
 
-bool KAM_SurfaceMatchingControl::IsOn(const char* key) const {
-    const KAM_ValueParameterUI_ptr p = UI(key);
-    return p && p->GetBoolValue();
-}
+bool KAM_SurfaceMatchingControl::IsOn(const char* key) const { return ::IsOn(UI(key)); }
 
-int KAM_SurfaceMatchingControl::IntOf(const char* key) const {
-    const KAM_ValueParameterUI_ptr p = UI(key);
-    return p ? p->GetIntValue() : 0;
-}
+int KAM_SurfaceMatchingControl::IntOf(const char* key) const { return ::IntOf(UI(key)); }
 
-KAM_Point3d KAM_SurfaceMatchingControl::PointOf(const char* key) const {
-    KAM_Point3d q(0, 0, 0);
-    if (const KAM_ValueParameterUI_ptr p = UI(key)) p->GetPointValue(q);
-    return q;
-}
+KAM_Point3d KAM_SurfaceMatchingControl::PointOf(const char* key) const { return ::PointOf(UI(key)); }
 
 void KAM_SurfaceMatchingControl::SetBool(const char* key, bool value) const {
     if (const KAM_ValueParameterUI_ptr p = UI(key))
@@ -157,8 +147,8 @@ void KAM_SurfaceMatchingControl::CreateParameterUI() {
         if (list) access = KAM_UiPointToolParameterAccess_ptr::Adopt(new KAM_UiPointToolParameterAccess(list));
         if (access && access->GetToolPosition()) {
             access->GetToolPosition()->SetPointValue(KAM_Point3d(0, 0, 0), false);
-            SetBits(access->GetAttributes(), kToolAttributeFixed, 0, false);
-            SetBits(access->GetUiTool()->GetAttributes(), kUiToolAtSetUp, kUiToolShown, false);
+            SetBits(access->GetAttributes(), tool_bits::kPointFixed, 0, false);
+            SetBits(access->GetUiTool()->GetAttributes(), tool_bits::kLabelOnlyWhenHot, tool_bits::kShown, false);
             access->GetUiTool()->SetToolFlag2(false);
         }
         return access;
@@ -274,7 +264,7 @@ void KAM_SurfaceMatchingControl::UpdateTools() {
         const KAM_WString label = MakeContinuityLabel();
         m_midTool->SetLabel(label);
         m_midTool->SetText(label);
-        SetBit(m_midTool->GetUiTool()->GetAttributes(), kUiToolShown, edge, false);
+        SetBit(m_midTool->GetUiTool()->GetAttributes(), tool_bits::kShown, edge, false);
         m_midTool->GetUiTool()->SetToolFlag2(edge);
         m_midTool->DispatchModified();
     }
@@ -286,8 +276,8 @@ void KAM_SurfaceMatchingControl::UpdateTools() {
         const KAM_WString label = MakeEndToolLabel(i);
         t->SetLabel(label);
         t->SetText(label);
-        SetBits(t->GetUiTool()->GetAttributes(), reference ? kUiToolShown | kUiToolMovable : 0,
-                reference ? 0 : kUiToolShown | kUiToolMovable, false);
+        SetBits(t->GetUiTool()->GetAttributes(), reference ? tool_bits::kShown | tool_bits::kEnabled : 0,
+                reference ? 0 : tool_bits::kShown | tool_bits::kEnabled, false);
         if (!reference) t->GetUiTool()->SetSelected(false);
         t->DispatchModified();
     }
@@ -298,7 +288,7 @@ void KAM_SurfaceMatchingControl::UpdateMidToolLabel() {
     const KAM_WString label = MakeContinuityLabel();
     m_midTool->SetLabel(label);
     m_midTool->SetText(label);
-    SetBits(m_midTool->GetAttributes(), kToolAttributeLabel, 0, false);
+    SetBits(m_midTool->GetAttributes(), tool_bits::kPointLabelShown, 0, false);
     m_midTool->DispatchModified();
 }
 
@@ -308,7 +298,7 @@ void KAM_SurfaceMatchingControl::UpdateEndToolLabel(int end) {
     const KAM_WString label = MakeEndToolLabel(end & 1);
     t->SetLabel(label);
     t->SetText(label);
-    SetBits(t->GetAttributes(), kToolAttributeLabel, 0, false);
+    SetBits(t->GetAttributes(), tool_bits::kPointLabelShown, 0, false);
     t->DispatchModified();
 }
 
@@ -413,9 +403,9 @@ void KAM_SurfaceMatchingControl::UpdateEndPositions(int end, bool partial, bool 
         const KAM_UiPointToolParameterAccess_ptr& t = m_endTools[i];
         if (!t || !t->GetToolPosition()) continue;
         t->GetToolPosition()->SetPointValue(p, false);
-        SetBit(t->GetAttributes(), kToolAttributeFixed, a, false);
+        SetBit(t->GetAttributes(), tool_bits::kPointFixed, a, false);
         if (m_referenceEdge) t->GetUiTool()->SetReferenceGeometry(m_referenceEdge->GetFeatures());
-        SetBits(t->GetUiTool()->GetAttributes(), kUiToolAlongReference, 0, false);
+        SetBits(t->GetUiTool()->GetAttributes(), tool_bits::kKeepOnReference, 0, false);
         t->DispatchModified();
     }
     UpdateTools();
@@ -447,7 +437,7 @@ void KAM_SurfaceMatchingControl::SetToolReferenceGeometry() {
     for (const KAM_UiPointToolParameterAccess_ptr& t : m_endTools) {
         if (!t) continue;
         t->GetUiTool()->SetReferenceGeometry(m_referenceEdge->GetFeatures());
-        SetBits(t->GetUiTool()->GetAttributes(), kUiToolAlongReference, 0, false);
+        SetBits(t->GetUiTool()->GetAttributes(), tool_bits::kKeepOnReference, 0, false);
     }
 }
 
@@ -491,7 +481,7 @@ void KAM_SurfaceMatchingControl::UpdateEnableStates() {
     for (const char* key : {kKeepMatchingEdgeFlag, kInvertFlag})
         SetEnabledIfChanged(UI(key), n && !a && IntOf(kContinuity) >= 1);
     for (const KAM_UiPointToolParameterAccess_ptr& t : m_endTools)
-        if (t) SetBit(t->GetAttributes(), kToolAttributeFixed, a, false);
+        if (t) SetBit(t->GetAttributes(), tool_bits::kPointFixed, a, false);
     SetEnabledIfChanged(UI(kDeviationShowButton), m_deviation[0] && m_deviation[0]->IsActive());
     const bool matchingActive = m_matchingAnalysis && m_matchingAnalysis->IsActive();
     SetEnabledIfChanged(UI(kAnalysisShowButton), matchingActive);
@@ -549,266 +539,337 @@ void KAM_SurfaceMatchingControl::HandleParameterDependencies(const KAM_String& k
     } guard(m_inHandler);
 
     if (!fromUI) {
-        if (key == "TransactionDone") {
-            UpdateEnableStates();
-            UpdateAnalysisUI("");
-        } else if (key == "UndoRedoDone") {
-            if (m_matching) m_matching->CollectInputGeometry();
-            SetToolReferenceGeometry();
-            UpdateTools();
-            UpdateEnableStates();
-            UpdateAnalysisUI("");
-        } else if (key == kSelectedReferenceEdge) {
-            SetToolReferenceGeometry();
-        } else if (key == kSelectedReferenceSurfaces) {
-            ReferenceCurveFromSurfaces();
-            SetToolReferenceGeometry();
-        } else if (key == kPositionMinEdge || key == kPositionMaxEdge || key == kPositionMidEdge) {
-            const KAM_UiPointToolParameterAccess_ptr& t = key == kPositionMinEdge   ? m_endTools[0]
-                                                          : key == kPositionMaxEdge ? m_endTools[1]
-                                                                                    : m_midTool;
-            if (t && t->GetToolPosition()) t->GetToolPosition()->SetPointValue(PointOf(key.c_str()), false);
-        }
+        ModelReaction(key);
         return;
     }
+    using C = KAM_SurfaceMatchingControl;
+    using enum KAM_StepRule;
+    static constexpr KAM_KeyReaction<C> kReactions[] = {
+        {kStartMatchingEdgeSelection, &C::StartMatchingEdgeSelection, kNone, false},
+        {kStartReferenceEdgesSelection, &C::StartReferenceEdgesSelection, kNone, false},
+        {kStartReferenceSurfacesSelection, &C::StartReferenceSurfacesSelection, kNone, false},
+        {kSelectedMatchingEdge, &C::OnMatchingEdge, kNone, true},
+        {kSelectedReferenceEdge, &C::OnReferenceEdge, kNone, false},
+        {kSelectedReferenceSurfaces, &C::OnReferenceSurfaces, kNone, false},
+        {kSlotTolerance, &C::OnChainSetting, kNone, false},
+        {kGapTolerance, &C::OnChainSetting, kNone, false},
+        {kAngleTolerance, &C::OnChainSetting, kNone, false},
+        {kAverageFlag, &C::OnAverage, kWhenRunnable, true},
+        {kInvertFlag, nullptr, kWhenRunnable, false},
+        {kPartialFlag, &C::OnPartial, kWhenRunnable, false},
+        {kPartialMinFlag, &C::OnPartialEnd, kWhenRunnable, false},
+        {kPartialMaxFlag, &C::OnPartialEnd, kWhenRunnable, false},
+        {kContinuity, &C::OnContinuity, kNone, true},
+        {kAdaptFlag, nullptr, kWhenRunnableAndAuto, true},
+        {kProjectionFlag, nullptr, kWhenRunnableAndAuto, true},
+        {kKeepOppositeEdgeFlag, nullptr, kWhenRunnableAndAuto, true},
+        {kAdoptFlag, nullptr, kWhenRunnableAndAuto, false},
+        {kForceC1Flag, nullptr, kWhenRunnableAndAuto, false},
+        {kContinuityFix, nullptr, kWhenRunnableAndAuto, false},
+        {kAdaptDegreeFlag, nullptr, kWhenRunnableAndAuto, false},
+        {kRaiseDegreeFlag, nullptr, kWhenRunnableAndAuto, false},
+        {kKeepMatchingEdgeFlag, nullptr, kWhenRunnableAndAuto, false},
+        {kContinuityMin, &C::OnEndContinuity, kWhenRunnable, false},
+        {kContinuityMax, &C::OnEndContinuity, kWhenRunnable, false},
+        {kFixLengthMinFlag, nullptr, kWhenRunnable, false},
+        {kFixLengthMaxFlag, nullptr, kWhenRunnable, false},
+        {kToolSelectReferenceEdge, &C::OnToolSelectReferenceEdge, kNone, false},
+        {kToolMatching, &C::OnToolMatching, kNone, false},
+        {kToolAdjustScale, &C::OnToolAdjustScale, kNone, false},
+        {kToolEndContinuity, &C::OnToolEndContinuity, kAlways, false},
+        {kToolEndFixLength, &C::OnToolEndFixLength, kAlways, false},
+        {kToolEndPartial, &C::OnToolEndPartial, kAlways, false},
+        {kPointToolMidEdge, &C::OnMiddleTool, kNone, false},
+        {kPointToolMinEdge, &C::OnEndTool, kNone, false},
+        {kPointToolMaxEdge, &C::OnEndTool, kNone, false},
+        {kBlendFactor, &C::OnFactor, kNone, false},
+        {kSmoothFactor, &C::OnFactor, kNone, false},
+        {kBlendFlag, nullptr, kWhenRunnable, true},
+        {kSmoothFlag, nullptr, kWhenRunnable, true},
+    };
+    const bool can = CanRun();
+    const bool autoApply = IsOn(kAutoApplyFlag);
+    if (const KAM_KeyReaction<C>* row = FindReaction<C>(kReactions, key)) {
+        if (row->react) (this->*row->react)(key, can);
+        if (StepFollows(row->step, can, autoApply)) Apply(KAM_TransactionApply);
+        if (row->enables) UpdateEnableStates();
+        return;
+    }
+    AnalysisReaction(key);
+}
 
-    const bool e = CanRun();
-    const bool u = IsOn(kAutoApplyFlag);
-    const int m = KAM_TransactionApply;
-    if (key == kStartMatchingEdgeSelection) {
-        if (IsOn(kStartMatchingEdgeSelection)) RestartMatchingEdgeSelection();
-    } else if (key == kStartReferenceEdgesSelection) {
-        if (IsOn(kStartReferenceEdgesSelection)) {
-            for (const KAM_SelectionParameter_ptr& s : {m_referenceSurface, m_referenceSurfaces, m_matchingReference})
-                if (s) s->Clear(true);
-            SetSubObjectKinds(false);
-            if (GetSelector()) m_selectionRunning = StartSelection(m_referenceEdge, false);
-        }
-    } else if (key == kStartReferenceSurfacesSelection) {
-        if (IsOn(kStartReferenceSurfacesSelection)) {
-            for (const KAM_SelectionParameter_ptr& s : {m_referenceEdge, m_referenceSurface, m_matchingReference})
-                if (s) s->Clear(true);
-            if (GetSelector()) m_selectionRunning = StartSelection(m_referenceSurfaces, false);
-        }
-    } else if (key == kSelectedMatchingEdge) {
-        if (m_matchingEdge) TakeFeatures(m_modifiedEdge, m_matchingEdge->GetFeatures());
-        if (m_referenceSurfaces && m_referenceSurfaces->GetCount() > 0 && m_referenceEdge &&
-            m_referenceEdge->GetCount() == 0)
-            ReferenceCurveFromSurfaces();
-        UpdateMatchingEdgeState();
-        if (m_matching) m_matching->CollectInputGeometry();
-        if (CanRun()) {
-            UpdateEndPositions(-1, false, false);
-            if (m_matching) m_matching->SetPassThrough(true);
-            RefreshAnalyses(true, key);
-            Apply(m);
-        } else {
-            RestartReferenceEdgeSelection();
-            RecalculateAnalyses();
-        }
+void KAM_SurfaceMatchingControl::ModelReaction(const KAM_String& key) {
+    if (key == "TransactionDone") {
         UpdateEnableStates();
+        UpdateAnalysisUI("");
+    } else if (key == "UndoRedoDone") {
+        if (m_matching) m_matching->CollectInputGeometry();
+        SetToolReferenceGeometry();
+        UpdateTools();
+        UpdateEnableStates();
+        UpdateAnalysisUI("");
     } else if (key == kSelectedReferenceEdge) {
-        if (m_referenceEdge) TakeFeatures(m_matchingReference, m_referenceEdge->GetFeatures());
-        if (e && m_matchingEdge) {
-            TakeFeatures(m_modifiedEdge, m_matchingEdge->GetFeatures());
-            UpdateMatchingEdgeState();
-        }
-        if (m_matching) m_matching->CollectInputGeometry();
-        UpdateEndPositions(-1, false, false);
-        AfterReferenceChange(e);
+        SetToolReferenceGeometry();
     } else if (key == kSelectedReferenceSurfaces) {
-        // A polysurface stands for its faces: the first in its place, the others appended.
-        KAM_FeatureList faces, appended;
-        if (m_referenceSurfaces)
-            for (const KAM_FeatureObj_ptr& f : m_referenceSurfaces->GetFeatures()) {
-                const KAM_Rhino_Brep_Object_ptr brep(f);
-                KAM_FeatureList own;
-                if (brep) GetFaceFeatures(*brep, own);
-                if (own.IsEmpty()) {
-                    faces.Append(f);
-                    continue;
-                }
-                faces.Append(own[0]);
-                for (int k = 1; k < own.GetCount(); ++k) appended.Append(own[k]);
-            }
-        for (const KAM_FeatureObj_ptr& f : appended) faces.Append(f);
-        TakeFeatures(m_matchingReference, faces);
-        if (m_matchingEdge && m_matchingEdge->GetCount() > 0) {
-            ReferenceCurveFromSurfaces();
-            if (m_matching) m_matching->CollectInputGeometry();
-            UpdateEndPositions(-1, false, false);
-            AfterReferenceChange(CanRun());
-        } else {
-            RestartMatchingEdgeSelection();
-        }
-    } else if (key == kSlotTolerance || key == kGapTolerance || key == kAngleTolerance) {
-        const double angle = std::min(UI(kAngleTolerance)->GetDoubleValue(), kFiveDegrees);
-        if (m_matchingEdge)
-            m_matchingEdge->SetChainSelection(m_referenceEdge, 1, UI(kSlotTolerance)->GetDoubleValue(),
-                                              UI(kGapTolerance)->GetDoubleValue(), angle);
-        if (m_referenceEdge) m_referenceEdge->SetChainTolerances(UI(kGapTolerance)->GetDoubleValue(), angle);
-        if (m_referenceSurfaces && m_referenceSurfaces->GetCount() > 0) {
-            ReferenceCurveFromSurfaces();
-            UpdateMatchingEdgeState();
-        } else if (m_referenceEdge && m_referenceEdge->GetCount() > 0) {
-            UpdateMatchingEdgeState();
-        }
-    } else if (key == kAverageFlag) {
-        if (m_deviation[1]) {
-            KAM_String activity;
-            KAM_DeviationAnalysisDefinition::ActivityFlagKey(activity, kReferenceSurfaceInstance);
-            const bool on = m_deviation[0] && m_deviation[0]->IsActive() && IsOn(kAverageFlag);
-            if (const KAM_ValueParameterUI_ptr p = UI(activity))
-                if (p->GetBoolValue() != on) {
-                    p->SetBoolValue(on, true);
-                    m_deviation[1]->UpdateUI(m_listUI, activity);
-                    m_operator->ToggleAnalysis(m_runId, m_deviation[1]->GetSerialNumber());
-                }
-        }
-        UpdateEndPositions(-1, false, true);
-        if (e) Apply(m);
-        UpdateEnableStates();
-    } else if (key == kInvertFlag) {
-        if (e) Apply(m);
-    } else if (key == kPartialFlag) {
-        const bool on = IsOn(kPartialFlag);
-        SetBool(kPartialMinFlag, on);
-        SetBool(kPartialMaxFlag, on);
-        UpdateEndPositions(-1, true, false);
-        if (e) Apply(m);
-    } else if (key == kPartialMinFlag || key == kPartialMaxFlag) {
-        if (IsOn(kPartialMinFlag) || IsOn(kPartialMaxFlag)) SetBool(kPartialFlag, true);
-        UpdateEndPositions(key == kPartialMinFlag ? 0 : 1, true, false);
-        if (e) Apply(m);
-    } else if (key == kContinuity) {
-        if (GetActiveSelectionParameter() && m_matchingEdge &&
-            GetActiveSelectionParameter().Get() == m_matchingEdge.Get())
-            SetSubObjectKinds(IntOf(kContinuity) > 0);
-        UpdateMidToolLabel();
-        UpdateEndToolLabel(0);
-        UpdateEndToolLabel(1);
-        const bool changed = SyncDiagnosisMode();
-        if (e) {
-            if (changed) UpdateAnalysisUI(kDiagMode);
-            Apply(m);
-        } else if (changed) {
-            RecalculateAnalyses();
-        }
-        UpdateEnableStates();
-    } else if (key == kAdaptFlag || key == kProjectionFlag || key == kKeepOppositeEdgeFlag) {
-        if (e && u) Apply(m);
-        UpdateEnableStates();
-    } else if (key == kAdoptFlag || key == kForceC1Flag || key == kContinuityFix || key == kAdaptDegreeFlag ||
-               key == kRaiseDegreeFlag || key == kKeepMatchingEdgeFlag) {
-        if (e && u) Apply(m);
-    } else if (key == kContinuityMin || key == kContinuityMax) {
-        UpdateEndToolLabel(key == kContinuityMin ? 0 : 1);
-        if (e) Apply(m);
-    } else if (key == kFixLengthMinFlag || key == kFixLengthMaxFlag) {
-        if (e) Apply(m);
-    } else if (key == kToolSelectReferenceEdge) {
+        ReferenceCurveFromSurfaces();
+        SetToolReferenceGeometry();
+    } else if (key == kPositionMinEdge || key == kPositionMaxEdge || key == kPositionMidEdge) {
+        const KAM_UiPointToolParameterAccess_ptr& t = key == kPositionMinEdge   ? m_endTools[0]
+                                                      : key == kPositionMaxEdge ? m_endTools[1]
+                                                                                : m_midTool;
+        if (t && t->GetToolPosition()) t->GetToolPosition()->SetPointValue(PointOf(key.c_str()), false);
+    }
+}
+
+void KAM_SurfaceMatchingControl::StartMatchingEdgeSelection(const KAM_String&, bool) {
+    if (IsOn(kStartMatchingEdgeSelection)) RestartMatchingEdgeSelection();
+}
+
+void KAM_SurfaceMatchingControl::StartReferenceEdgesSelection(const KAM_String&, bool) {
+    if (IsOn(kStartReferenceEdgesSelection)) {
+        for (const KAM_SelectionParameter_ptr& s : {m_referenceSurface, m_referenceSurfaces, m_matchingReference})
+            if (s) s->Clear(true);
         SetSubObjectKinds(false);
         if (GetSelector()) m_selectionRunning = StartSelection(m_referenceEdge, false);
-    } else if (key == kToolMatching) {
-        if (const KAM_ValueParameterUI_ptr p = UI(KAM_SurfaceMatchingAnalysisDefinition::ActivityFlagKey("")))
-            p->SetBoolValue(IsOn(kToolMatching), true);
-        UpdateAnalysisUI(key);
-        RecalculateAnalyses();
-    } else if (key == kToolAdjustScale) {
-        if (const KAM_ValueParameterUI_ptr p = UI(kAdjustScaleButton)) p->ToggleBoolValue(true);
-        UpdateAnalysisUI(kAdjustScaleButton);
-        RecalculateAnalyses();
-    } else if (key == kToolEndContinuity) {
-        if (const KAM_ValueParameterUI_ptr p = UI(m_currentEnd == 0 ? kContinuityMin : kContinuityMax))
-            p->SetIntValue(IntOf(kToolEndContinuity), true);
-        UpdateEndToolLabel(m_currentEnd);
-        Apply(KAM_TransactionApply);
-    } else if (key == kToolEndFixLength) {
-        if (const KAM_ValueParameterUI_ptr p = UI(m_currentEnd == 0 ? kFixLengthMinFlag : kFixLengthMaxFlag))
-            p->SetBoolValue(IsOn(kToolEndFixLength), true);
-        Apply(KAM_TransactionApply);
-    } else if (key == kToolEndPartial) {
-        if (const KAM_ValueParameterUI_ptr p = UI(m_currentEnd == 0 ? kPartialMinFlag : kPartialMaxFlag))
-            p->SetBoolValue(IsOn(kToolEndPartial), true);
-        UpdateEndPositions(m_currentEnd, true, false);
-        Apply(KAM_TransactionApply);
-    } else if (key == kPointToolMidEdge) {
-        const KAM_ValueParameterUI_ptr activity = UI(KAM_SurfaceMatchingAnalysisDefinition::ActivityFlagKey(""));
-        if (const KAM_ValueParameterUI_ptr p = UI(kToolMatching)) {
-            if (activity) p->SetBoolValue(activity->GetBoolValue(), true);
-            SetEnabledIfChanged(p, activity && activity->GetAttributes().m_enabled);
-        }
-        SetEnabledIfChanged(UI(kToolOptions),
-                            activity && activity->GetBoolValue() && activity->GetAttributes().m_enabled);
-        const KAM_ValueParameterUI_ptr adjust = UI(kAdjustScaleButton);
-        SetEnabledIfChanged(UI(kToolAdjustScale), adjust && adjust->GetAttributes().m_enabled);
-    } else if (key == kPointToolMinEdge || key == kPointToolMaxEdge) {
-        const int i = key == kPointToolMinEdge ? 0 : 1;
-        m_currentEnd = i;
-        const KAM_UiPointToolParameterAccess_ptr& t = m_endTools[i];
-        const int event = t ? t->TakeEvent() : 0;
-        if (const KAM_ValueParameterUI_ptr p = UI(kToolEndHeaderText))
-            p->SetWStringValue(i == 0 ? L"Start" : L"End", true);
-        const auto mirror = [this](const char* target, const char* source) {
-            const KAM_ValueParameterUI_ptr to = UI(target), from = UI(source);
-            if (!to || !from) return;
-            to->CopyData(*from, true);
-            SetEnabledIfChanged(to, from->GetAttributes().m_enabled);
-        };
-        mirror(kToolEndContinuity, i == 0 ? kContinuityMin : kContinuityMax);
-        mirror(kToolEndFixLength, i == 0 ? kFixLengthMinFlag : kFixLengthMaxFlag);
-        mirror(kToolEndPartial, i == 0 ? kPartialMinFlag : kPartialMaxFlag);
-        if (event == kToolMoved && t && t->GetToolPosition()) {
-            KAM_Point3d p(0, 0, 0);
-            t->GetToolPosition()->GetPointValue(p);
-            if (const KAM_ValueParameterUI_ptr q = UI(i == 0 ? kPositionMinEdge : kPositionMaxEdge))
-                q->SetPointValue(p, true);
-            SetBool(i == 0 ? kPartialMinFlag : kPartialMaxFlag, true);
-            SetBool(kPartialFlag, true);
-            // While the tool is dragged the surface follows only with Shift held; the release computes.
-            const int mode = GetForcedTransactionMode();
-            if (mode == KAM_TransactionDynamicEnd)
-                Apply(KAM_TransactionDynamicEnd);
-            else if (mode != KAM_TransactionDynamicStep || GetAsyncKeyState(VK_SHIFT) < 0)
-                Apply(KAM_TransactionDynamicStep);
-        }
-    } else if (key == kBlendFactor || key == kSmoothFactor) {
-        const int mode = m_CurrentTransactionMode;
-        if (e)
-            Apply(mode == KAM_TransactionDynamicStart || mode == KAM_TransactionDynamicStep ||
-                          mode == KAM_TransactionDynamicEnd
-                      ? mode
-                      : KAM_TransactionApply);
-    } else if (key == kBlendFlag || key == kSmoothFlag) {
-        if (e) Apply(m);
-        UpdateEnableStates();
-    } else {
-        if (m_matchingAnalysis && m_matchingAnalysis->NeedsRecalculation(key)) {
-            if (key == KAM_SurfaceMatchingAnalysisDefinition::ActivityFlagKey("")) (void)SyncDiagnosisMode();
-            UpdateAnalysisUI(key);
-        } else if (m_deviation[0] && m_deviation[1] && m_deviation[0]->NeedsRecalculation(key)) {
-            KAM_String activity0, activity1;
-            KAM_DeviationAnalysisDefinition::ActivityFlagKey(activity0, kMatchingSurfaceInstance);
-            KAM_DeviationAnalysisDefinition::ActivityFlagKey(activity1, kReferenceSurfaceInstance);
-            if (key == activity0) {
-                const bool on = m_deviation[0]->IsActive() && IsOn(kAverageFlag);
-                if (const KAM_ValueParameterUI_ptr p = UI(activity1))
-                    if (p->GetBoolValue() != on) p->SetBoolValue(on, true);
-            }
-            for (const char* k : {kDeviationNbOfPoints, kDeviationNbOfGraphs, kDeviationScalingFactor})
-                if (key == DeviationKey(0, k)) {
-                    const KAM_ValueParameterUI_ptr to = UI(DeviationKey(1, k)), from = UI(key);
-                    if (to && from) {
-                        to->CopyData(*from, true);
-                        m_deviation[1]->UpdateUI(m_listUI, DeviationKey(1, k));
-                    }
-                }
-            if (key == DeviationKey(0, kDeviationInvertUV)) ApplyDeviationDirectionRule();
-            UpdateAnalysisUI(key);
-        }
-        RecalculateAnalyses();
-        UpdateEnableStates();
     }
+}
+
+void KAM_SurfaceMatchingControl::StartReferenceSurfacesSelection(const KAM_String&, bool) {
+    if (IsOn(kStartReferenceSurfacesSelection)) {
+        for (const KAM_SelectionParameter_ptr& s : {m_referenceEdge, m_referenceSurface, m_matchingReference})
+            if (s) s->Clear(true);
+        if (GetSelector()) m_selectionRunning = StartSelection(m_referenceSurfaces, false);
+    }
+}
+
+void KAM_SurfaceMatchingControl::OnMatchingEdge(const KAM_String& key, bool) {
+    if (m_matchingEdge) TakeFeatures(m_modifiedEdge, m_matchingEdge->GetFeatures());
+    if (m_referenceSurfaces && m_referenceSurfaces->GetCount() > 0 && m_referenceEdge &&
+        m_referenceEdge->GetCount() == 0)
+        ReferenceCurveFromSurfaces();
+    UpdateMatchingEdgeState();
+    if (m_matching) m_matching->CollectInputGeometry();
+    if (CanRun()) {
+        UpdateEndPositions(-1, false, false);
+        if (m_matching) m_matching->SetPassThrough(true);
+        RefreshAnalyses(true, key);
+        Apply(KAM_TransactionApply);
+    } else {
+        RestartReferenceEdgeSelection();
+        RecalculateAnalyses();
+    }
+}
+
+void KAM_SurfaceMatchingControl::OnReferenceEdge(const KAM_String&, bool can) {
+    if (m_referenceEdge) TakeFeatures(m_matchingReference, m_referenceEdge->GetFeatures());
+    if (can && m_matchingEdge) {
+        TakeFeatures(m_modifiedEdge, m_matchingEdge->GetFeatures());
+        UpdateMatchingEdgeState();
+    }
+    if (m_matching) m_matching->CollectInputGeometry();
+    UpdateEndPositions(-1, false, false);
+    AfterReferenceChange(can);
+}
+
+void KAM_SurfaceMatchingControl::OnReferenceSurfaces(const KAM_String&, bool) {
+    // A polysurface stands for its faces: the first in its place, the others appended.
+    KAM_FeatureList faces, appended;
+    if (m_referenceSurfaces)
+        for (const KAM_FeatureObj_ptr& f : m_referenceSurfaces->GetFeatures()) {
+            const KAM_Rhino_Brep_Object_ptr brep(f);
+            KAM_FeatureList own;
+            if (brep) GetFaceFeatures(*brep, own);
+            if (own.IsEmpty()) {
+                faces.Append(f);
+                continue;
+            }
+            faces.Append(own[0]);
+            for (int k = 1; k < own.GetCount(); ++k) appended.Append(own[k]);
+        }
+    for (const KAM_FeatureObj_ptr& f : appended) faces.Append(f);
+    TakeFeatures(m_matchingReference, faces);
+    if (m_matchingEdge && m_matchingEdge->GetCount() > 0) {
+        ReferenceCurveFromSurfaces();
+        if (m_matching) m_matching->CollectInputGeometry();
+        UpdateEndPositions(-1, false, false);
+        AfterReferenceChange(CanRun());
+    } else {
+        RestartMatchingEdgeSelection();
+    }
+}
+
+void KAM_SurfaceMatchingControl::OnChainSetting(const KAM_String&, bool) {
+    const double angle = std::min(UI(kAngleTolerance)->GetDoubleValue(), kFiveDegrees);
+    if (m_matchingEdge)
+        m_matchingEdge->SetChainSelection(m_referenceEdge, 1, UI(kSlotTolerance)->GetDoubleValue(),
+                                          UI(kGapTolerance)->GetDoubleValue(), angle);
+    if (m_referenceEdge) m_referenceEdge->SetChainTolerances(UI(kGapTolerance)->GetDoubleValue(), angle);
+    if (m_referenceSurfaces && m_referenceSurfaces->GetCount() > 0) {
+        ReferenceCurveFromSurfaces();
+        UpdateMatchingEdgeState();
+    } else if (m_referenceEdge && m_referenceEdge->GetCount() > 0) {
+        UpdateMatchingEdgeState();
+    }
+}
+
+void KAM_SurfaceMatchingControl::OnAverage(const KAM_String&, bool) {
+    if (m_deviation[1]) {
+        KAM_String activity;
+        KAM_DeviationAnalysisDefinition::ActivityFlagKey(activity, kReferenceSurfaceInstance);
+        const bool on = m_deviation[0] && m_deviation[0]->IsActive() && IsOn(kAverageFlag);
+        if (const KAM_ValueParameterUI_ptr p = UI(activity))
+            if (p->GetBoolValue() != on) {
+                p->SetBoolValue(on, true);
+                m_deviation[1]->UpdateUI(m_listUI, activity);
+                m_operator->ToggleAnalysis(m_runId, m_deviation[1]->GetSerialNumber());
+            }
+    }
+    UpdateEndPositions(-1, false, true);
+}
+
+void KAM_SurfaceMatchingControl::OnPartial(const KAM_String&, bool) {
+    const bool on = IsOn(kPartialFlag);
+    SetBool(kPartialMinFlag, on);
+    SetBool(kPartialMaxFlag, on);
+    UpdateEndPositions(-1, true, false);
+}
+
+void KAM_SurfaceMatchingControl::OnPartialEnd(const KAM_String& key, bool) {
+    if (IsOn(kPartialMinFlag) || IsOn(kPartialMaxFlag)) SetBool(kPartialFlag, true);
+    UpdateEndPositions(key == kPartialMinFlag ? 0 : 1, true, false);
+}
+
+void KAM_SurfaceMatchingControl::OnContinuity(const KAM_String&, bool can) {
+    if (GetActiveSelectionParameter() && m_matchingEdge && GetActiveSelectionParameter().Get() == m_matchingEdge.Get())
+        SetSubObjectKinds(IntOf(kContinuity) > 0);
+    UpdateMidToolLabel();
+    UpdateEndToolLabel(0);
+    UpdateEndToolLabel(1);
+    const bool changed = SyncDiagnosisMode();
+    if (can) {
+        if (changed) UpdateAnalysisUI(kDiagMode);
+        Apply(KAM_TransactionApply);
+    } else if (changed) {
+        RecalculateAnalyses();
+    }
+}
+
+void KAM_SurfaceMatchingControl::OnEndContinuity(const KAM_String& key, bool) {
+    UpdateEndToolLabel(key == kContinuityMin ? 0 : 1);
+}
+
+void KAM_SurfaceMatchingControl::OnToolSelectReferenceEdge(const KAM_String&, bool) {
+    SetSubObjectKinds(false);
+    if (GetSelector()) m_selectionRunning = StartSelection(m_referenceEdge, false);
+}
+
+void KAM_SurfaceMatchingControl::OnToolMatching(const KAM_String& key, bool) {
+    if (const KAM_ValueParameterUI_ptr p = UI(KAM_SurfaceMatchingAnalysisDefinition::ActivityFlagKey("")))
+        p->SetBoolValue(IsOn(kToolMatching), true);
+    UpdateAnalysisUI(key);
+    RecalculateAnalyses();
+}
+
+void KAM_SurfaceMatchingControl::OnToolAdjustScale(const KAM_String&, bool) {
+    if (const KAM_ValueParameterUI_ptr p = UI(kAdjustScaleButton)) p->ToggleBoolValue(true);
+    UpdateAnalysisUI(kAdjustScaleButton);
+    RecalculateAnalyses();
+}
+
+void KAM_SurfaceMatchingControl::OnToolEndContinuity(const KAM_String&, bool) {
+    if (const KAM_ValueParameterUI_ptr p = UI(m_currentEnd == 0 ? kContinuityMin : kContinuityMax))
+        p->SetIntValue(IntOf(kToolEndContinuity), true);
+    UpdateEndToolLabel(m_currentEnd);
+}
+
+void KAM_SurfaceMatchingControl::OnToolEndFixLength(const KAM_String&, bool) {
+    if (const KAM_ValueParameterUI_ptr p = UI(m_currentEnd == 0 ? kFixLengthMinFlag : kFixLengthMaxFlag))
+        p->SetBoolValue(IsOn(kToolEndFixLength), true);
+}
+
+void KAM_SurfaceMatchingControl::OnToolEndPartial(const KAM_String&, bool) {
+    if (const KAM_ValueParameterUI_ptr p = UI(m_currentEnd == 0 ? kPartialMinFlag : kPartialMaxFlag))
+        p->SetBoolValue(IsOn(kToolEndPartial), true);
+    UpdateEndPositions(m_currentEnd, true, false);
+}
+
+void KAM_SurfaceMatchingControl::OnMiddleTool(const KAM_String&, bool) {
+    const KAM_ValueParameterUI_ptr activity = UI(KAM_SurfaceMatchingAnalysisDefinition::ActivityFlagKey(""));
+    if (const KAM_ValueParameterUI_ptr p = UI(kToolMatching)) {
+        if (activity) p->SetBoolValue(activity->GetBoolValue(), true);
+        SetEnabledIfChanged(p, activity && activity->GetAttributes().m_enabled);
+    }
+    SetEnabledIfChanged(UI(kToolOptions), activity && activity->GetBoolValue() && activity->GetAttributes().m_enabled);
+    const KAM_ValueParameterUI_ptr adjust = UI(kAdjustScaleButton);
+    SetEnabledIfChanged(UI(kToolAdjustScale), adjust && adjust->GetAttributes().m_enabled);
+}
+
+void KAM_SurfaceMatchingControl::OnEndTool(const KAM_String& key, bool) {
+    const int i = key == kPointToolMinEdge ? 0 : 1;
+    m_currentEnd = i;
+    const KAM_UiPointToolParameterAccess_ptr& t = m_endTools[i];
+    const int event = t ? t->TakeEvent() : 0;
+    if (const KAM_ValueParameterUI_ptr p = UI(kToolEndHeaderText)) p->SetWStringValue(i == 0 ? L"Start" : L"End", true);
+    const auto mirror = [this](const char* target, const char* source) {
+        const KAM_ValueParameterUI_ptr to = UI(target), from = UI(source);
+        if (!to || !from) return;
+        to->CopyData(*from, true);
+        SetEnabledIfChanged(to, from->GetAttributes().m_enabled);
+    };
+    mirror(kToolEndContinuity, i == 0 ? kContinuityMin : kContinuityMax);
+    mirror(kToolEndFixLength, i == 0 ? kFixLengthMinFlag : kFixLengthMaxFlag);
+    mirror(kToolEndPartial, i == 0 ? kPartialMinFlag : kPartialMaxFlag);
+    if (event == tool_bits::kEventMoved && t && t->GetToolPosition()) {
+        KAM_Point3d p(0, 0, 0);
+        t->GetToolPosition()->GetPointValue(p);
+        if (const KAM_ValueParameterUI_ptr q = UI(i == 0 ? kPositionMinEdge : kPositionMaxEdge))
+            q->SetPointValue(p, true);
+        SetBool(i == 0 ? kPartialMinFlag : kPartialMaxFlag, true);
+        SetBool(kPartialFlag, true);
+        // While the tool is dragged the surface follows only with Shift held; the release computes.
+        const int mode = GetForcedTransactionMode();
+        if (mode == KAM_TransactionDynamicEnd)
+            Apply(KAM_TransactionDynamicEnd);
+        else if (mode != KAM_TransactionDynamicStep || GetAsyncKeyState(VK_SHIFT) < 0)
+            Apply(KAM_TransactionDynamicStep);
+    }
+}
+
+void KAM_SurfaceMatchingControl::OnFactor(const KAM_String&, bool can) {
+    const int mode = m_CurrentTransactionMode;
+    if (can)
+        Apply(mode == KAM_TransactionDynamicStart || mode == KAM_TransactionDynamicStep ||
+                      mode == KAM_TransactionDynamicEnd
+                  ? mode
+                  : KAM_TransactionApply);
+}
+
+void KAM_SurfaceMatchingControl::AnalysisReaction(const KAM_String& key) {
+    if (m_matchingAnalysis && m_matchingAnalysis->NeedsRecalculation(key)) {
+        if (key == KAM_SurfaceMatchingAnalysisDefinition::ActivityFlagKey("")) (void)SyncDiagnosisMode();
+        UpdateAnalysisUI(key);
+    } else if (m_deviation[0] && m_deviation[1] && m_deviation[0]->NeedsRecalculation(key)) {
+        KAM_String activity0, activity1;
+        KAM_DeviationAnalysisDefinition::ActivityFlagKey(activity0, kMatchingSurfaceInstance);
+        KAM_DeviationAnalysisDefinition::ActivityFlagKey(activity1, kReferenceSurfaceInstance);
+        if (key == activity0) {
+            const bool on = m_deviation[0]->IsActive() && IsOn(kAverageFlag);
+            if (const KAM_ValueParameterUI_ptr p = UI(activity1))
+                if (p->GetBoolValue() != on) p->SetBoolValue(on, true);
+        }
+        for (const char* k : {kDeviationNbOfPoints, kDeviationNbOfGraphs, kDeviationScalingFactor})
+            if (key == DeviationKey(0, k)) {
+                const KAM_ValueParameterUI_ptr to = UI(DeviationKey(1, k)), from = UI(key);
+                if (to && from) {
+                    to->CopyData(*from, true);
+                    m_deviation[1]->UpdateUI(m_listUI, DeviationKey(1, k));
+                }
+            }
+        if (key == DeviationKey(0, kDeviationInvertUV)) ApplyDeviationDirectionRule();
+        UpdateAnalysisUI(key);
+    }
+    RecalculateAnalyses();
+    UpdateEnableStates();
 }
 
 void KAM_SurfaceMatchingControl::Close() {

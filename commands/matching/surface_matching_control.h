@@ -17,17 +17,7 @@ class KAM_SurfaceMatchingControl : public KAM_CmdControlBase {
     KAM_DECLARE_KIND(KAM_SurfaceMatchingControl, "KAM_CmdControlBase", "KAM_ControlBase", "KAM_EventSubscriber")
 
 public:
-    // Tool attribute bits this control sets; the point tools give them their meaning.
-    static constexpr int kToolAttributeFixed = 0x2;
-    static constexpr int kToolAttributeLabel = 0x400;
-    static constexpr int kUiToolShown = 0x1;
-    static constexpr int kUiToolMovable = 0x2;
-    static constexpr int kUiToolAlongReference = 0x10000;
-    static constexpr int kUiToolAtSetUp = 0x100;
-    static constexpr int kToolMoved = 0x10000000;
-
     KAM_SurfaceMatchingControl(int runId, const KAM_CmdOperatorBase_ptr& op, const KAM_ParameterListUI_ptr& list);
-    ~KAM_SurfaceMatchingControl() override;
 
     void Close() override;
     void CreateAnalyses() override;
@@ -77,6 +67,32 @@ private:
     void RefreshAnalyses(bool applyFollows, const KAM_String& key);
     void SetSubObjectKinds(bool edges);
     KAM_String DeviationKey(int i, const char* key) const;
+
+    // The reactions to edits: the model's, the UI's by key (a table in HandleParameterDependencies)
+    // and the instant analyses' keys.
+    void ModelReaction(const KAM_String& key);
+    void StartMatchingEdgeSelection(const KAM_String& key, bool can);
+    void StartReferenceEdgesSelection(const KAM_String& key, bool can);
+    void StartReferenceSurfacesSelection(const KAM_String& key, bool can);
+    void OnMatchingEdge(const KAM_String& key, bool can);
+    void OnReferenceEdge(const KAM_String& key, bool can);
+    void OnReferenceSurfaces(const KAM_String& key, bool can);
+    void OnChainSetting(const KAM_String& key, bool can);
+    void OnAverage(const KAM_String& key, bool can);
+    void OnPartial(const KAM_String& key, bool can);
+    void OnPartialEnd(const KAM_String& key, bool can);
+    void OnContinuity(const KAM_String& key, bool can);
+    void OnEndContinuity(const KAM_String& key, bool can);
+    void OnToolSelectReferenceEdge(const KAM_String& key, bool can);
+    void OnToolMatching(const KAM_String& key, bool can);
+    void OnToolAdjustScale(const KAM_String& key, bool can);
+    void OnToolEndContinuity(const KAM_String& key, bool can);
+    void OnToolEndFixLength(const KAM_String& key, bool can);
+    void OnToolEndPartial(const KAM_String& key, bool can);
+    void OnMiddleTool(const KAM_String& key, bool can);
+    void OnEndTool(const KAM_String& key, bool can);
+    void OnFactor(const KAM_String& key, bool can);
+    void AnalysisReaction(const KAM_String& key);
 
     KAM_SurfaceMatchingOperator_ptr m_matching;
     KAM_SelectionParameter_ptr m_matchingEdge, m_referenceEdge, m_matchingSurface, m_referenceSurface,

@@ -3,15 +3,13 @@
 // rows' defaults, and the control and the dialog bind by the same constants.
 #pragma once
 
-#include <limits>
-
-#include "framework/parameters/parameter_table.h"
-#include "kernel/base/kernel_constants.h"
+#include "commands/matching/surface_edge_keys.h"
 
 namespace surface_matching {
 
+using namespace surface_edge;
+
 inline constexpr const char* kListName = "KAMSurfaceMatching";
-inline constexpr const char* kStepName = "Matching";
 
 // Object lists
 inline constexpr const char* kSelectedMatchingEdge = "SelectedMatchingEdge";
@@ -50,8 +48,6 @@ inline constexpr const char* kAdaptFlag = "SM_AdaptFlag";
 inline constexpr const char* kForceC1Flag = "SM_ForceC1Flag";
 inline constexpr const char* kAdaptDegreeFlag = "SM_AdaptDegreeFlag";
 inline constexpr const char* kRaiseDegreeFlag = "SM_RaiseDegreeFlag";
-inline constexpr const char* kReferenceStepType = "ReferenceStepType";
-inline constexpr const char* kReferenceTransactionStep = "ReferenceTransactionStep";
 inline constexpr const char* kReferenceEdgeIsCurveFlag = "ReferenceEdgeIsCurveFlag";
 inline constexpr const char* kPositionMinEdge = "SM_PositionMinEdge";
 inline constexpr const char* kPositionMaxEdge = "SM_PositionMaxEdge";
@@ -64,37 +60,21 @@ inline constexpr const char* kPointToolMidEdge = "SM_PointToolMidEdge";
 inline constexpr const char* kStartMatchingEdgeSelection = "StartMatchingEdgeSelection";
 inline constexpr const char* kStartReferenceEdgesSelection = "StartReferenceEdgesSelection";
 inline constexpr const char* kStartReferenceSurfacesSelection = "StartReferenceSurfacesSelection";
-inline constexpr const char* kToolMidHeaderText = "ToolMidHeaderText";
-inline constexpr const char* kToolMatching = "ToolMatching";
-inline constexpr const char* kToolOptions = "ToolOptions";
-inline constexpr const char* kToolAdjustScale = "ToolAdjustScale";
-inline constexpr const char* kToolSelectReferenceEdge = "ToolSelectReferenceEdge";
-inline constexpr const char* kToolEndHeaderText = "ToolEndHeaderText";
-inline constexpr const char* kToolEndContinuity = "ToolEndContinuity";
 inline constexpr const char* kToolEndFixLength = "ToolEndFixLength";
 inline constexpr const char* kToolEndPartial = "ToolEndPartial";
 inline constexpr const char* kAnalysisShowButton = "AnalysisShowButton";
-inline constexpr const char* kDeviationShowButton = "DeviationShowButton";
 inline constexpr const char* kMatchingEdgeSide = "MatchingEdgeSide";
 inline constexpr const char* kReferenceEdgeSide = "ReferenceEdgeSide";
 inline constexpr const char* kAutoApplyFlag = "SM_AutoApplyFlag";
 
 // Of the instant analyses
-inline constexpr const char* kDiagMode = "SMD_DiagMode";
-inline constexpr const char* kInvertGraph = "SMD_InvertGraph";
-inline constexpr const char* kAdjustScaleButton = "SMD_AdjustScaleButton";
-inline constexpr const char* kShowMinDeviation = "SMD_ShowMinDeviation";
-inline constexpr const char* kShowMaxDeviation = "SMD_ShowMaxDeviation";
-inline constexpr const char* kNumberOfPoints = "SMD_NumberOfPoints";
 inline constexpr const char* kMatchingSurfaceInstance = "MatchingSurface";
 inline constexpr const char* kReferenceSurfaceInstance = "ReferenceSurface";
 
 // The highest continuity the alignment takes; a stored 5 counts as this.
 inline constexpr int kMaxContinuity = 4;
 
-inline constexpr double kFiveDegrees = 0.08726646259971647;
 inline constexpr KAM_ParameterRange kContinuityRange = {0, 3, 1};
-inline constexpr KAM_ParameterRange kFactorRange = {0, 1, 0.01};
 
 // The operator's list, in its order.
 inline constexpr KAM_ParameterRow kParameters[] = {
@@ -106,15 +86,9 @@ inline constexpr KAM_ParameterRow kParameters[] = {
     {.key = kModifiedMatchingEdge, .type = ParTypeObjectList},
     {.key = kMatchingReference, .type = ParTypeObjectList},
     {.key = kModificationInput, .type = ParTypeObjectList},
-    {.key = kSlotTolerance,
-     .type = ParTypeDoubleValue,
-     .value = 1.0,
-     .range = {0.001, std::numeric_limits<double>::max(), 0.1}},
+    SlotToleranceRow(kSlotTolerance),
     GapToleranceRow(kGapTolerance),
-    {.key = kAngleTolerance,
-     .type = ParTypeAngleValue,
-     .value = kFiveDegrees,
-     .range = {KAM_TENTH_DEGREE, KAM_TWO_PI, kFiveDegrees}},
+    AngleToleranceRow(kAngleTolerance),
     {.key = kContinuity, .type = ParTypeIntValue, .value = 1, .range = kContinuityRange},
     {.key = kContinuityMin, .type = ParTypeIntValue, .value = 3, .range = kContinuityRange},
     {.key = kContinuityMax, .type = ParTypeIntValue, .value = 3, .range = kContinuityRange},
@@ -123,9 +97,9 @@ inline constexpr KAM_ParameterRow kParameters[] = {
     {.key = kContinuityFix, .type = ParTypeIntValue, .value = 0, .range = {-1, 3, 1}},
     {.key = kProjectionFlag, .type = ParTypeBoolValue},
     {.key = kBlendFlag, .type = ParTypeBoolValue},
-    {.key = kBlendFactor, .type = ParTypeDoubleValue, .value = 1.0, .range = kFactorRange},
+    BlendFactorRow(kBlendFactor),
     {.key = kSmoothFlag, .type = ParTypeBoolValue},
-    {.key = kSmoothFactor, .type = ParTypeDoubleValue, .value = 0.02, .range = kFactorRange},
+    SmoothFactorRow(kSmoothFactor),
     {.key = kFixLengthMinFlag, .type = ParTypeBoolValue},
     {.key = kFixLengthMaxFlag, .type = ParTypeBoolValue},
     {.key = kInvertFlag, .type = ParTypeBoolValue},
@@ -138,8 +112,8 @@ inline constexpr KAM_ParameterRow kParameters[] = {
     {.key = kForceC1Flag, .type = ParTypeBoolValue, .value = 1},
     {.key = kAdaptDegreeFlag, .type = ParTypeBoolValue, .value = 1},
     {.key = kRaiseDegreeFlag, .type = ParTypeBoolValue},
-    {.key = kReferenceStepType, .type = ParTypeIntValue, .value = 1},  // compare with the input
-    {.key = kReferenceTransactionStep, .type = ParTypeIntValue, .value = 0},
+    kReferenceStepTypeRow,
+    kReferenceTransactionStepRow,
     {.key = kReferenceEdgeIsCurveFlag, .type = ParTypeBoolValue, .persist = 0},
     {.key = kPositionMinEdge, .type = ParTypePoint, .valued = true},
     {.key = kPositionMaxEdge, .type = ParTypePoint, .valued = true},

@@ -11,6 +11,7 @@
 #include "document/wrappers/feature_converter.h"
 #include "framework/commands/degeneracy_test.h"
 #include "framework/parameters/par_factory.h"
+#include "framework/parameters/parameter_values.h"
 #include "kernel/base/kernel_constants.h"
 #include "kernel/base/surface.h"
 #include "kernel/fitting/curve_connect_operator.h"
@@ -125,8 +126,6 @@ void SetSideFree(KAM_SurfaceAlignOperator& a, int side) {
 
 }  // namespace
 
-KAM_SurfaceMatchingOperator::~KAM_SurfaceMatchingOperator() = default;
-
 void KAM_SurfaceMatchingOperator::DefineParameters() {
     static_assert(RowOf(kParameters, kReferenceStepType).IntValue() == kCompareWithInput);
     m_parameterList = KAM_ParFactory::CreateRootParameterList(kListName, 1);
@@ -166,26 +165,15 @@ KAM_ValueParameter_ptr KAM_SurfaceMatchingOperator::Value(const char* key) const
     return {};
 }
 
-int KAM_SurfaceMatchingOperator::IntOf(const char* key, int fallback) const {
-    const KAM_ValueParameter_ptr p = Value(key);
-    return p ? p->GetIntValue() : fallback;
-}
+int KAM_SurfaceMatchingOperator::IntOf(const char* key, int fallback) const { return ::IntOf(Value(key), fallback); }
 
-bool KAM_SurfaceMatchingOperator::IsOn(const char* key) const {
-    const KAM_ValueParameter_ptr p = Value(key);
-    return p && p->GetBoolValue();
-}
+bool KAM_SurfaceMatchingOperator::IsOn(const char* key) const { return ::IsOn(Value(key)); }
 
 double KAM_SurfaceMatchingOperator::DoubleOf(const char* key, double fallback) const {
-    const KAM_ValueParameter_ptr p = Value(key);
-    return p ? p->GetDoubleValue() : fallback;
+    return ::DoubleOf(Value(key), fallback);
 }
 
-KAM_Point3d KAM_SurfaceMatchingOperator::PointOf(const char* key) const {
-    KAM_Point3d q(0, 0, 0);
-    if (const KAM_ValueParameter_ptr p = Value(key)) p->GetPointValue(q);
-    return q;
-}
+KAM_Point3d KAM_SurfaceMatchingOperator::PointOf(const char* key) const { return ::PointOf(Value(key)); }
 
 void KAM_SurfaceMatchingOperator::SetPoint(const char* key, const KAM_Point3d& q) const {
     if (const KAM_ValueParameter_ptr p = Value(key)) p->SetPointValue(q, true);

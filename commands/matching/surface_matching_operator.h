@@ -26,8 +26,6 @@ public:
     // The diagnosis modes of the matching analysis by continuity 0 .. 4.
     static constexpr int kDiagnosisModes[5] = {1, 2, 8, 16, 32};
 
-    ~KAM_SurfaceMatchingOperator() override;
-
     void DefineParameters() override;
     // Once, when the list exists: the typed members, the comparison parameters and the input list.
     void FetchParameters();

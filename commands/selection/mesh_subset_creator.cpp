@@ -28,8 +28,6 @@ int ClosestFace(const ON_Mesh& mesh, const ON_3dPoint& point) {
 }  // namespace
 
 KAM_MeshSubsetCreatorOpImpl::KAM_MeshSubsetCreatorOpImpl() = default;
-KAM_MeshSubsetCreatorOpImpl::~KAM_MeshSubsetCreatorOpImpl() = default;
-
 const ON_Mesh* KAM_MeshSubsetCreatorOpImpl::ReferenceMesh() const {
     return m_InputObjects.GetCount() > 0 ? GetFeatureONMesh(m_InputObjects[0]) : nullptr;
 }

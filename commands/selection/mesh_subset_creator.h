@@ -26,7 +26,6 @@ public:
     static constexpr double kInitialReduceTolerance = 57.29577951308232;
 
     KAM_MeshSubsetCreatorOpImpl();
-    ~KAM_MeshSubsetCreatorOpImpl() override;
 
     // Empties the results, finds the seed face under m_ReferencePoint, grows its region, merges it by
     // the mode into m_RegionFaces and appends the region mesh object: true when there is one.

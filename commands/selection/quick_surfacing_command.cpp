@@ -14,8 +14,6 @@ KAM_QuickSurfacingDialogWnd::KAM_QuickSurfacingDialogWnd(CWnd* parent)
     : KAM_SubmeshSelectionDialogWnd(parent, L"Surface on Mesh", kOk | kCancel | kApply | kUndoRedo),
       m_deviationDialog(nullptr) {}
 
-KAM_QuickSurfacingDialogWnd::~KAM_QuickSurfacingDialogWnd() = default;
-
 void KAM_QuickSurfacingDialogWnd::CreateControls(ETSLayoutPane& root) {
     CreateSubmeshControls();
     (void)m_optionsGroup.Create(this, L"Options");

@@ -25,7 +25,6 @@ class KAM_QuickSurfacingDialogWnd : public KAM_SubmeshSelectionDialogWnd,
                                     public KAM_DialogSingleton<KAM_QuickSurfacingDialogWnd, KAM_DialogOwner::kNone> {
 public:
     explicit KAM_QuickSurfacingDialogWnd(CWnd* parent);
-    ~KAM_QuickSurfacingDialogWnd() override;
 
     void CreateControls(ETSLayoutPane& root) override;
     void OnCommandHook(int code, int id, NMHDR* record) override;

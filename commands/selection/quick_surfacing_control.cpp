@@ -1,17 +1,10 @@
 // KAM_QuickSurfacingControl: the Surface on Mesh command's control; see quick_surfacing_control.h.
 #include "commands/selection/quick_surfacing_control.h"
 
-#include "display/displayables/display_parameter.h"
 #include "framework/analysis/analysis_manager.h"
 #include "framework/parameters/par_factory.h"
 
 using namespace quick_surfacing;
-
-KAM_QuickSurfacingControl::KAM_QuickSurfacingControl(int runId, const KAM_CmdOperatorBase_ptr& op,
-                                                     const KAM_ParameterListUI_ptr& list)
-    : KAM_CmdControlBase(runId, op, list) {}
-
-KAM_QuickSurfacingControl::~KAM_QuickSurfacingControl() = default;
 
 void KAM_QuickSurfacingControl::CreateAnalyses() {
     if (m_deviation || !m_operator) return;
@@ -45,18 +38,8 @@ void KAM_QuickSurfacingControl::CreateParameterUI() {
     m_selection = KAM_SubmeshSelectionControl_ptr::Adopt(new KAM_SubmeshSelectionControl(this));
     if (const KAM_SelectionParameter_ptr& refMesh = m_selection->GetRefMeshSelection())
         refMesh->SetHighlight(false, true);
-    if (const KAM_SelectionParameter_ptr& point = m_selection->GetPointSelection()) {
-        if (point->GetSelectionFeedback()) {
-            // The region grown from the point, shaded grey.
-            KAM_Ptr<KAM_DisplayParameterMesh> mesh =
-                KAM_Ptr<KAM_DisplayParameterMesh>::Adopt(new KAM_DisplayParameterMesh);
-            mesh->m_color = kGrey;
-            KAM_DisplayParameter_ptr parameter;
-            parameter = mesh;
-            point->GetSelectionFeedback()->SetDisplayParameter(parameter);
-        }
-        point->SetHighlight(true, true);
-    }
+    // The region grown from the point, shaded grey.
+    ShowMeshRegion(m_selection->GetPointSelection(), kGrey, false);
     (void)m_listUI->GetValueParameterUI(kMaxDegree, m_maxDegreeUI);
     (void)m_listUI->GetValueParameterUI(kExtrapolate, m_extrapolateUI);
     (void)m_listUI->GetValueParameterUI(kSmoothFactor, m_smoothFactorUI);

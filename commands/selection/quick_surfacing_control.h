@@ -15,8 +15,7 @@ class KAM_QuickSurfacingControl : public KAM_CmdControlBase {
 public:
     static constexpr int kGrey = 0xC0C0C0;
 
-    KAM_QuickSurfacingControl(int runId, const KAM_CmdOperatorBase_ptr& op, const KAM_ParameterListUI_ptr& list);
-    ~KAM_QuickSurfacingControl() override;
+    using KAM_CmdControlBase::KAM_CmdControlBase;
 
     void Close() override;
     // The deviation of the step's result from "SubmeshCreation_ResultSubmesh", computed after each

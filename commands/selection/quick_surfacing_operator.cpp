@@ -61,19 +61,11 @@ void KAM_QuickSurfacingOperator::DefineParameters() {
 
 void KAM_QuickSurfacingOperator::FetchSubmeshParameters() {
     if (m_fetched || !m_parameterList) return;
-    auto find = [this](const char* key) {
-        KAM_ParameterBase_ptr p;
-        (void)m_parameterList->FindParameter(key, p, true);
-        return p;
-    };
-    m_resultSubmesh = find(kResultSubmesh);
-    m_selectedRefMesh = find(kSelectedRefMesh);
+    m_meshes.Fetch(m_parameterList);
     m_fetched = true;
 }
 
-bool KAM_QuickSurfacingOperator::CanExecute(const char*, int) {
-    return m_selectedRefMesh && m_selectedRefMesh->GetCount() > 0;
-}
+bool KAM_QuickSurfacingOperator::CanExecute(const char*, int) { return m_meshes.HasReference(); }
 
 int KAM_QuickSurfacingOperator::EffectiveDegree(int stored) {
     // Zero or negative keeps the default; so does anything past what the fit takes.
@@ -86,12 +78,12 @@ double KAM_QuickSurfacingOperator::EffectiveSmoothing(double stored) {
 
 int KAM_QuickSurfacingOperator::Execute(int) {
     m_outputFeatures.Empty();
-    if (!CanExecute(nullptr, 0) || !m_resultSubmesh) return kStepNothingDone;
-    KAM_FeatureList meshes = CopyFeatureList(m_resultSubmesh->GetFeatures());
+    if (!CanExecute(nullptr, 0) || !m_meshes.result) return kStepNothingDone;
+    KAM_FeatureList meshes = CopyFeatureList(m_meshes.result->GetFeatures());
     if (meshes.GetCount() == 0) {
         // No region grown: the whole mesh is fitted and counts as the region for the deviation.
-        meshes = CopyFeatureList(m_selectedRefMesh->GetFeatures());
-        m_resultSubmesh->AssignFrom(*m_selectedRefMesh, false);
+        meshes = CopyFeatureList(m_meshes.reference->GetFeatures());
+        m_meshes.result->AssignFrom(*m_meshes.reference, false);
     }
     if (meshes.GetCount() == 0) return kStepNothingDone;
     KAM_QuickSurfacingOpImpl fit(meshes);
@@ -106,7 +98,6 @@ int KAM_QuickSurfacingOperator::Execute(int) {
 
 void KAM_QuickSurfacingOperator::Close() {
     KAM_CmdOperatorBase::ClearResults();
-    m_resultSubmesh.Reset();
-    m_selectedRefMesh.Reset();
+    m_meshes.Reset();
     KAM_CmdOperatorBase::Close();
 }

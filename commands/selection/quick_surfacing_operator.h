@@ -5,6 +5,7 @@
 #pragma once
 
 #include "commands/selection/quick_surfacing_keys.h"
+#include "commands/selection/submesh_selection_operator.h"
 #include "core/base_unknown.h"
 #include "document/model/doc_element.h"
 #include "framework/commands/cmd_operator_base.h"
@@ -51,7 +52,7 @@ public:
     static double EffectiveSmoothing(double stored);
 
 private:
-    KAM_ObjListParameter_ptr m_resultSubmesh, m_selectedRefMesh;
+    KAM_SubmeshLists m_meshes;
     bool m_fetched = false;
 };
 KAM_DECLARE_PTR(KAM_QuickSurfacingOperator);

@@ -6,8 +6,6 @@ using namespace submesh_creation;
 KAM_SubmeshCreationDialogWnd::KAM_SubmeshCreationDialogWnd(CWnd* parent)
     : KAM_SubmeshSelectionDialogWnd(parent, L"Submesh Creation", kOk | kCancel | kUndoRedo) {}
 
-KAM_SubmeshCreationDialogWnd::~KAM_SubmeshCreationDialogWnd() = default;
-
 void KAM_SubmeshCreationDialogWnd::CreateControls(ETSLayoutPane& root) {
     CreateSubmeshControls();
     (void)m_modeGroup.Create(this, L"Mode");

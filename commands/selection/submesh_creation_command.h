@@ -13,7 +13,6 @@ class KAM_SubmeshCreationDialogWnd : public KAM_SubmeshSelectionDialogWnd,
                                      public KAM_DialogSingleton<KAM_SubmeshCreationDialogWnd, KAM_DialogOwner::kNone> {
 public:
     explicit KAM_SubmeshCreationDialogWnd(CWnd* parent);
-    ~KAM_SubmeshCreationDialogWnd() override;
 
     void CreateControls(ETSLayoutPane& root) override;
 

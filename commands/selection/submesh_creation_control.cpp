@@ -1,19 +1,11 @@
 // KAM_SubmeshCreationControl: the Submesh Creation command's control; see submesh_creation_control.h.
 #include "commands/selection/submesh_creation_control.h"
 
-#include "display/displayables/display_parameter.h"
-
 using namespace submesh_creation;
 
 namespace {
 constexpr int kBlue = 0xFF0000;
 }
-
-KAM_SubmeshCreationControl::KAM_SubmeshCreationControl(int runId, const KAM_CmdOperatorBase_ptr& op,
-                                                       const KAM_ParameterListUI_ptr& list)
-    : KAM_CmdControlBase(runId, op, list) {}
-
-KAM_SubmeshCreationControl::~KAM_SubmeshCreationControl() = default;
 
 void KAM_SubmeshCreationControl::CreateParameterUI() {
     m_selection = KAM_SubmeshSelectionControl_ptr::Adopt(new KAM_SubmeshSelectionControl(this));
@@ -21,17 +13,7 @@ void KAM_SubmeshCreationControl::CreateParameterUI() {
         // The region as blue wires; the picked mesh is not highlighted by this command.
         if (const KAM_SelectionParameter_ptr& refMesh = m_selection->GetRefMeshSelection())
             refMesh->SetHighlight(false, true);
-        if (result->GetSelectionFeedback()) {
-            KAM_Ptr<KAM_DisplayParameterMesh> mesh =
-                KAM_Ptr<KAM_DisplayParameterMesh>::Adopt(new KAM_DisplayParameterMesh);
-            mesh->m_color = kBlue;
-            mesh->m_shaded = false;
-            mesh->m_wires = true;
-            KAM_DisplayParameter_ptr parameter;
-            parameter = mesh;
-            result->GetSelectionFeedback()->SetDisplayParameter(parameter);
-        }
-        result->SetHighlight(true, true);
+        ShowMeshRegion(result, kBlue, true);
     }
     (void)m_listUI->GetValueParameterUI(kSubmeshCmdMode, m_modeUI);
     (void)m_listUI->GetValueParameterUI(kCreateInverseMesh, m_createInverseUI);

@@ -11,8 +11,7 @@ class KAM_SubmeshCreationControl : public KAM_CmdControlBase {
     KAM_DECLARE_KIND(KAM_SubmeshCreationControl, "KAM_CmdControlBase", "KAM_ControlBase", "KAM_EventSubscriber")
 
 public:
-    KAM_SubmeshCreationControl(int runId, const KAM_CmdOperatorBase_ptr& op, const KAM_ParameterListUI_ptr& list);
-    ~KAM_SubmeshCreationControl() override;
+    using KAM_CmdControlBase::KAM_CmdControlBase;
 
     void Close() override;
     void CreateParameterUI() override;

@@ -3,6 +3,7 @@
 
 #include "commands/selection/submesh_selection_operator.h"
 #include "framework/parameters/par_factory.h"
+#include "framework/parameters/parameter_lookup.h"
 
 using namespace submesh_creation;
 
@@ -17,13 +18,8 @@ void KAM_SubmeshCreationOperator::DefineParameters() {
 
 void KAM_SubmeshCreationOperator::FetchParameters() {
     if (m_fetched || !m_parameterList) return;
-    auto find = [this](const char* key) {
-        KAM_ParameterBase_ptr p;
-        (void)m_parameterList->FindParameter(key, p, true);
-        return p;
-    };
-    m_resultSubmesh = find(kResultSubmesh);
-    m_selectedRefMesh = find(kSelectedRefMesh);
+    auto find = [this](const char* key) { return FindBelow(m_parameterList, key); };
+    m_meshes.Fetch(m_parameterList);
     m_extractedBoundary = find(kExtractedBoundary);
     m_createInverseMesh = find(kCreateInverseMesh);
     m_mode = find(kSubmeshCmdMode);
@@ -31,9 +27,7 @@ void KAM_SubmeshCreationOperator::FetchParameters() {
     m_fetched = true;
 }
 
-bool KAM_SubmeshCreationOperator::CanExecute(const char*, int) {
-    return m_selectedRefMesh && m_selectedRefMesh->GetCount() > 0;
-}
+bool KAM_SubmeshCreationOperator::CanExecute(const char*, int) { return m_meshes.HasReference(); }
 
 int KAM_SubmeshCreationOperator::Execute(int mode) {
     m_outputFeatures.Empty();
@@ -45,7 +39,7 @@ int KAM_SubmeshCreationOperator::Execute(int mode) {
     const bool boundaryWanted = m == kJustBoundary || (m_createBoundary && m_createBoundary->GetBoolValue());
     KAM_FeatureList boundary(10), region(10);
     if (boundaryWanted && m_extractedBoundary) boundary = CopyFeatureList(m_extractedBoundary->GetFeatures());
-    if (m != kJustBoundary && m_resultSubmesh) region = CopyFeatureList(m_resultSubmesh->GetFeatures());
+    if (m != kJustBoundary && m_meshes.result) region = CopyFeatureList(m_meshes.result->GetFeatures());
     if (region.GetCount() > 0) {
         if (m == kSplitMesh) {
             if (m_createInverseMesh) m_createInverseMesh->SetBoolValue(true, false);
@@ -66,8 +60,7 @@ int KAM_SubmeshCreationOperator::Execute(int mode) {
 
 void KAM_SubmeshCreationOperator::Close() {
     KAM_CmdOperatorBase::ClearResults();
-    m_resultSubmesh.Reset();
-    m_selectedRefMesh.Reset();
+    m_meshes.Reset();
     m_extractedBoundary.Reset();
     m_createInverseMesh.Reset();
     m_mode.Reset();

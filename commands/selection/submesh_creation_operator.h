@@ -5,6 +5,7 @@
 #pragma once
 
 #include "commands/selection/submesh_creation_keys.h"
+#include "commands/selection/submesh_selection_operator.h"
 #include "framework/commands/cmd_operator_base.h"
 
 class KAM_SubmeshCreationOperator : public KAM_CmdOperatorBase {
@@ -26,7 +27,8 @@ public:
     void FetchParameters();
 
 private:
-    KAM_ObjListParameter_ptr m_resultSubmesh, m_selectedRefMesh, m_extractedBoundary;
+    KAM_SubmeshLists m_meshes;
+    KAM_ObjListParameter_ptr m_extractedBoundary;
     KAM_ValueParameter_ptr m_createInverseMesh, m_mode, m_createBoundary;
     bool m_fetched = false;
 };

@@ -79,8 +79,6 @@ KAM_SubmeshSelectionControl::KAM_SubmeshSelectionControl(KAM_ControlBase* owner)
     m_inverse = Selection(m_listUI, kInverseMesh);
 }
 
-KAM_SubmeshSelectionControl::~KAM_SubmeshSelectionControl() = default;
-
 void KAM_SubmeshSelectionControl::AddUIParameters() {
     KAM_ParFactory::CreateParametersUI(m_listUI, kControlParameters);
 }
@@ -200,4 +198,20 @@ bool KAM_SubmeshSelectionControl::HandleParameterDependencies(const KAM_String& 
         return true;
     }
     return false;
+}
+
+void ShowMeshRegion(const KAM_SelectionParameter_ptr& selection, int colour, bool wiresOnly) {
+    if (!selection) return;
+    if (selection->GetSelectionFeedback()) {
+        KAM_Ptr<KAM_DisplayParameterMesh> mesh = KAM_Ptr<KAM_DisplayParameterMesh>::Adopt(new KAM_DisplayParameterMesh);
+        mesh->m_color = colour;
+        if (wiresOnly) {
+            mesh->m_shaded = false;
+            mesh->m_wires = true;
+        }
+        KAM_DisplayParameter_ptr parameter;
+        parameter = mesh;
+        selection->GetSelectionFeedback()->SetDisplayParameter(parameter);
+    }
+    selection->SetHighlight(true, true);
 }

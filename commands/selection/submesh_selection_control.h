@@ -16,7 +16,6 @@ class KAM_SubmeshSelectionControl : public KAM_BaseUnknown {
 public:
     // The owner is not counted: it owns this object and releases it in its Close.
     explicit KAM_SubmeshSelectionControl(KAM_ControlBase* owner);
-    ~KAM_SubmeshSelectionControl() override;
 
     void Refresh();
     // True when the key is one of submesh picking's and was handled.
@@ -51,3 +50,7 @@ private:
     KAM_SelectionParameter_ptr m_refMesh, m_point, m_result, m_boundary, m_inverse;
 };
 KAM_DECLARE_PTR(KAM_SubmeshSelectionControl);
+
+// A region's look on the feedback of selection: the mesh in colour, as wires alone when asked; then
+// the selection highlighted.
+void ShowMeshRegion(const KAM_SelectionParameter_ptr& selection, int colour, bool wiresOnly);

@@ -5,6 +5,7 @@
 #include "document/wrappers/rhino_point_object.h"
 #include "framework/parameters/obj_list_parameter.h"
 #include "framework/parameters/par_factory.h"
+#include "framework/parameters/parameter_lookup.h"
 #include "framework/parameters/value_parameter.h"
 
 using namespace submesh_selection;
@@ -120,4 +121,15 @@ void KAM_SubmeshSelectionOperator::ClearResults(const KAM_ParameterList_ptr& lis
 void KAM_SubmeshSelectionOperator::GetInverseMesh(const KAM_ParameterList_ptr& list, KAM_FeatureList& out) {
     out.Empty();
     if (const KAM_ObjListParameter_ptr p = ObjList(list, kInverseMesh)) out = CopyFeatureList(p->GetFeatures());
+}
+
+void KAM_SubmeshLists::Fetch(const KAM_ParameterList_ptr& list) {
+    if (!list) return;
+    result = FindBelow(list, kResultSubmesh);
+    reference = FindBelow(list, kSelectedRefMesh);
+}
+
+void KAM_SubmeshLists::Reset() {
+    result.Reset();
+    reference.Reset();
 }

@@ -6,6 +6,7 @@
 #include "commands/selection/submesh_selection_keys.h"
 #include "core/base_unknown.h"
 #include "document/model/doc_element.h"
+#include "framework/parameters/obj_list_parameter.h"
 #include "framework/parameters/parameter_list.h"
 
 class KAM_SubmeshSelectionOperator : public KAM_BaseUnknown {
@@ -32,3 +33,13 @@ public:
     static void GetInverseMesh(const KAM_ParameterList_ptr& list, KAM_FeatureList& out);
 };
 KAM_DECLARE_PTR(KAM_SubmeshSelectionOperator);
+
+// The two lists of those parameters a command's operator reads: the grown region and the picked mesh.
+struct KAM_SubmeshLists {
+    KAM_ObjListParameter_ptr result, reference;
+
+    // Both by key below list.
+    void Fetch(const KAM_ParameterList_ptr& list);
+    bool HasReference() const { return reference && reference->GetCount() > 0; }
+    void Reset();
+};

@@ -77,8 +77,6 @@ void KAM_TopologicalSelectionDialogWnd::CreateControls(ETSLayoutPane& root) {
 KAM_SurfaceChainSelectionDialogWnd::KAM_SurfaceChainSelectionDialogWnd(CWnd* parent)
     : KAM_TopologicalSelectionDialogWnd(parent, L"Surface Chain Selection", kOk | kCancel | kApply) {}
 
-KAM_SurfaceChainSelectionDialogWnd::~KAM_SurfaceChainSelectionDialogWnd() = default;
-
 int ShowSurfaceChainSelectionDialog(const KAM_ControlBase_ptr& control) {
     return KAM_SurfaceChainSelectionDialogWnd::Show(control);
 }

@@ -51,7 +51,6 @@ class KAM_SurfaceChainSelectionDialogWnd
       public KAM_DialogSingleton<KAM_SurfaceChainSelectionDialogWnd, KAM_DialogOwner::kNone> {
 public:
     explicit KAM_SurfaceChainSelectionDialogWnd(CWnd* parent);
-    ~KAM_SurfaceChainSelectionDialogWnd() override;
 
 private:
 };

@@ -34,12 +34,6 @@ void KAM_SurfaceChainSelectionOperator::Close() {
     KAM_CmdOperatorBase::Close();
 }
 
-KAM_SurfaceChainSelectionControl::KAM_SurfaceChainSelectionControl(int runId, const KAM_CmdOperatorBase_ptr& op,
-                                                                   const KAM_ParameterListUI_ptr& list)
-    : KAM_CmdControlBase(runId, op, list) {}
-
-KAM_SurfaceChainSelectionControl::~KAM_SurfaceChainSelectionControl() = default;
-
 void KAM_SurfaceChainSelectionControl::CreateParameterUI() {
     m_topological = KAM_TopologicalSelectionControl_ptr::Adopt(new KAM_TopologicalSelectionControl(this));
     EnableSettingsPersistence();

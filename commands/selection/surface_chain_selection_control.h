@@ -30,8 +30,7 @@ class KAM_SurfaceChainSelectionControl : public KAM_CmdControlBase {
     KAM_DECLARE_KIND(KAM_SurfaceChainSelectionControl, "KAM_CmdControlBase", "KAM_ControlBase", "KAM_EventSubscriber")
 
 public:
-    KAM_SurfaceChainSelectionControl(int runId, const KAM_CmdOperatorBase_ptr& op, const KAM_ParameterListUI_ptr& list);
-    ~KAM_SurfaceChainSelectionControl() override;
+    using KAM_CmdControlBase::KAM_CmdControlBase;
 
     void Close() override;
     void CreateParameterUI() override;

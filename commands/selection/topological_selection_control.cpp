@@ -14,8 +14,6 @@ using namespace topological_selection;
 KAM_TopologicalSelectionOperator::KAM_TopologicalSelectionOperator()
     : m_impl(KAM_TopologicalSelectionOpImpl_ptr::Adopt(new KAM_TopologicalSelectionOpImpl)) {}
 
-KAM_TopologicalSelectionOperator::~KAM_TopologicalSelectionOperator() = default;
-
 void KAM_TopologicalSelectionOperator::AddParameters(const KAM_ParameterList_ptr& list) {
     if (!list) return;
     KAM_ParFactory::CreateParameters(list, kParameters);
@@ -56,8 +54,6 @@ KAM_TopologicalSelectionControl::KAM_TopologicalSelectionControl(KAM_ControlBase
     AddSelectButtonParameter();
     CreateParameterUI();
 }
-
-KAM_TopologicalSelectionControl::~KAM_TopologicalSelectionControl() = default;
 
 void KAM_TopologicalSelectionControl::CreateFeedbackDisplayParameter() {
     m_seedHighlight = KAM_DisplayParameterSurface_ptr::Adopt(new KAM_DisplayParameterSurface);

@@ -17,7 +17,6 @@ class KAM_TopologicalSelectionOperator : public KAM_BaseUnknown {
 public:
     // Owns a new chain computation.
     KAM_TopologicalSelectionOperator();
-    ~KAM_TopologicalSelectionOperator() override;
 
     // The twelve model parameters of the chain's criteria and seed.
     static void AddParameters(const KAM_ParameterList_ptr& list);
@@ -44,7 +43,6 @@ public:
 
     // The owner is not counted: it owns this control and calls Release in its Close.
     explicit KAM_TopologicalSelectionControl(KAM_ControlBase* owner);
-    ~KAM_TopologicalSelectionControl() override;
 
     // True when the key is one of the chain's and was handled.
     bool HandleParameterChange(const KAM_String& key, bool fromUI);

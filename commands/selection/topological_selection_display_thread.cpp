@@ -13,8 +13,6 @@ KAM_TopologicalSelectionDisplayThread::KAM_TopologicalSelectionDisplayThread(KAM
     SetDisplayParameters();
 }
 
-KAM_TopologicalSelectionDisplayThread::~KAM_TopologicalSelectionDisplayThread() = default;
-
 void KAM_TopologicalSelectionDisplayThread::SetDisplayParameters(const KAM_DisplayParameterSurface_ptr& given) {
     if (!m_surfaceDisplay) m_surfaceDisplay = KAM_DisplayParameterSurface_ptr::Adopt(new KAM_DisplayParameterSurface);
     KAM_DisplayParameterSurface& s = *m_surfaceDisplay;

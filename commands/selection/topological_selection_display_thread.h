@@ -21,7 +21,6 @@ public:
 
     // The container is not owned and must outlive the thread's runs.
     explicit KAM_TopologicalSelectionDisplayThread(KAM_DisplayContainer* container);
-    ~KAM_TopologicalSelectionDisplayThread() override;
 
     // Takes the given attributes over into the thread's own surface parameter, or sets that to the
     // defaults (white, width 2, shaded, surface geometry only); the brep parameter and the material's

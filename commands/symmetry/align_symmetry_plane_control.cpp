@@ -3,8 +3,10 @@
 
 #include <cmath>
 
+#include "commands/symmetry/symmetry_plane_tool.h"
 #include "commands/symmetry/symmetry_selection.h"
 #include "display/displayables/display_parameter.h"
+#include "framework/commands/key_reactions.h"
 #include "document/wrappers/feature_converter.h"
 #include "document/wrappers/rhino_doc_iterator.h"
 #include "framework/parameters/par_factory.h"
@@ -21,9 +23,6 @@ using namespace align_symmetry_plane;
 namespace {
 
 constexpr int kCurvesAndSurfaces = 9;  // the iterator's type bits 8 and 1
-constexpr int kToolHidden = 0x1;
-constexpr int kToolShown = 0x2;
-constexpr int kToolHandlesAndAxes = 0x1 | 0x2 | 0x4 | 0x8 | 0x1000 | 0x2000 | 0x4000;
 constexpr int kPhantomColour = 0x00FFFF;
 
 bool Listed(const KAM_FeatureList& list, const KAM_FeatureObj_ptr& feature) {
@@ -39,12 +38,6 @@ void ShowAndSelect(const KAM_SelectionParameter_ptr& selection) {
 }
 
 }  // namespace
-
-KAM_AlignSymmetryPlaneControl::KAM_AlignSymmetryPlaneControl(int runId, const KAM_CmdOperatorBase_ptr& op,
-                                                             const KAM_ParameterListUI_ptr& list)
-    : KAM_CmdControlBase(runId, op, list) {}
-
-KAM_AlignSymmetryPlaneControl::~KAM_AlignSymmetryPlaneControl() = default;
 
 KAM_AlignSymmetryPlaneOperator* KAM_AlignSymmetryPlaneControl::Operator() const {
     return dynamic_cast<KAM_AlignSymmetryPlaneOperator*>(m_operator.Get());
@@ -90,14 +83,7 @@ void KAM_AlignSymmetryPlaneControl::CreateParameterUI() {
     if (m_blendFactor) m_blendFactor->SetDoubleValue(RowOf(kParameters, kBlendFactor).value, true);
     KAM_ParFactory::CreateParametersUI(m_listUI, kControlParameters);
     m_displayPhantoms = ValueUI(m_listUI, kDisplayPhantoms);
-    KAM_ParameterBase_ptr found;
-    if (m_listUI && m_listUI->FindParameter(kPlaneTool, found, true)) {
-        KAM_ParameterList_ptr tool;
-        tool = found;
-        if (tool) m_tool = KAM_UiPlaneToolParameterAccess_ptr::Adopt(new KAM_UiPlaneToolParameterAccess(tool));
-    }
-    if (m_tool && m_tool->GetAttributes())
-        m_tool->GetAttributes()->SetIntValue(m_tool->GetAttributes()->GetIntValue() & ~kToolHandlesAndAxes, false);
+    m_tool = SetUpSymmetryPlaneTool(m_listUI, kPlaneTool);
     if (m_planeKind) m_planeKind->SetIntValue(kPlaneX, true);
     EnableSettingsPersistence();
     for (const char* key : {kContinuity, kDisplayPhantoms, kPlane, kSelectAll, kTolerance})
@@ -106,49 +92,72 @@ void KAM_AlignSymmetryPlaneControl::CreateParameterUI() {
 
 void KAM_AlignSymmetryPlaneControl::HandleParameterDependencies(const KAM_String& key, bool fromUI) {
     if (!fromUI) return;
-    if (key == kSelectButton) {
-        if (IsOn(m_selectButton)) (void)StartSelection(m_selection, false);
-    } else if (key == kSelection) {
-        Rebuild(key);
-    } else if (key == kSelectAll) {
-        if (!IsOn(m_selectAll)) {
-            if (m_selection) m_selection->Clear(true);
-            if (m_notConsidered) m_notConsidered->Clear(true);
-            ShowAndSelect(m_selection);
-            ShowAndSelect(m_notConsidered);
-            if (m_operator) m_operator->ClearResults();
-            (void)StartSelection(m_selection, false);
-            Rebuild(key);
-            // The operator runs on an empty selection too: the step shows the empty result.
-            ForceApply(kStepName, KAM_TransactionApply);
-        } else {
-            Rebuild(key);
-        }
-    } else if (key == kPlane || key == kPlaneTool) {
-        PlaceSymmetryPlane();
-        Rebuild(key);
-    } else if (key == kTolerance) {
-        Rebuild(key);
-    } else if (key == kDisplayPhantoms) {
-        if (m_mirrored && m_mirrored->GetSelectionFeedback()) {
-            const KAM_SelectionFeedback_ptr feedback = m_mirrored->GetSelectionFeedback();
-            if (!IsOn(m_displayPhantoms) && feedback->IsShown()) {
-                (void)feedback->Hide(true);
-                feedback->SetShown(false);
-            } else if (IsOn(m_displayPhantoms) && !feedback->IsShown()) {
-                feedback->SetShown(true);
-                (void)feedback->Show(true);
-            }
-            m_mirrored->UpdateDocumentSelection();
-        }
-    } else if (key == kBlendFactor) {
-        const int forced = GetForcedTransactionMode();
-        const bool dynamic = forced == KAM_TransactionDynamicStart || forced == KAM_TransactionDynamicStep ||
-                             forced == KAM_TransactionDynamicEnd;
-        ForceApply(kStepName, dynamic ? forced : KAM_TransactionApply);
-    } else if (key == kBlendFactorCheckBox) {
-        ForceApply(kStepName, KAM_TransactionApply);
+    using C = KAM_AlignSymmetryPlaneControl;
+    using enum KAM_StepRule;
+    static constexpr KAM_KeyReaction<C> kReactions[] = {
+        {kSelectButton, &C::StartMainSelection, kNone, false},
+        {kSelection, &C::OnRebuild, kNone, false},
+        {kSelectAll, &C::OnSelectAll, kNone, false},
+        {kPlane, &C::OnPlane, kNone, false},
+        {kPlaneTool, &C::OnPlane, kNone, false},
+        {kTolerance, &C::OnRebuild, kNone, false},
+        {kDisplayPhantoms, &C::OnDisplayPhantoms, kNone, false},
+        {kBlendFactor, &C::OnBlendFactor, kNone, false},
+        {kBlendFactorCheckBox, nullptr, kAlways, false},
+    };
+    if (const KAM_KeyReaction<C>* row = FindReaction<C>(kReactions, key)) {
+        if (row->react) (this->*row->react)(key, true);
+        if (StepFollows(row->step, true, false)) ForceApply(kStepName, KAM_TransactionApply);
+        if (row->enables) UpdateEnableStates();
     }
+}
+
+void KAM_AlignSymmetryPlaneControl::StartMainSelection(const KAM_String&, bool) {
+    if (IsOn(m_selectButton)) (void)StartSelection(m_selection, false);
+}
+
+void KAM_AlignSymmetryPlaneControl::OnRebuild(const KAM_String& key, bool) { Rebuild(key); }
+
+void KAM_AlignSymmetryPlaneControl::OnSelectAll(const KAM_String& key, bool) {
+    if (IsOn(m_selectAll)) {
+        Rebuild(key);
+        return;
+    }
+    if (m_selection) m_selection->Clear(true);
+    if (m_notConsidered) m_notConsidered->Clear(true);
+    ShowAndSelect(m_selection);
+    ShowAndSelect(m_notConsidered);
+    if (m_operator) m_operator->ClearResults();
+    (void)StartSelection(m_selection, false);
+    Rebuild(key);
+    // The operator runs on an empty selection too: the step shows the empty result.
+    ForceApply(kStepName, KAM_TransactionApply);
+}
+
+void KAM_AlignSymmetryPlaneControl::OnPlane(const KAM_String& key, bool) {
+    PlaceSymmetryPlane();
+    Rebuild(key);
+}
+
+void KAM_AlignSymmetryPlaneControl::OnDisplayPhantoms(const KAM_String&, bool) {
+    if (!m_mirrored || !m_mirrored->GetSelectionFeedback()) return;
+    const KAM_SelectionFeedback_ptr feedback = m_mirrored->GetSelectionFeedback();
+    if (!IsOn(m_displayPhantoms) && feedback->IsShown()) {
+        (void)feedback->Hide(true);
+        feedback->SetShown(false);
+    } else if (IsOn(m_displayPhantoms) && !feedback->IsShown()) {
+        feedback->SetShown(true);
+        (void)feedback->Show(true);
+    }
+    m_mirrored->UpdateDocumentSelection();
+}
+
+void KAM_AlignSymmetryPlaneControl::OnBlendFactor(const KAM_String&, bool) {
+    // A drag of the factor's slider is a dynamic step.
+    const int forced = GetForcedTransactionMode();
+    const bool dynamic = forced == KAM_TransactionDynamicStart || forced == KAM_TransactionDynamicStep ||
+                         forced == KAM_TransactionDynamicEnd;
+    ForceApply(kStepName, dynamic ? forced : KAM_TransactionApply);
 }
 
 void KAM_AlignSymmetryPlaneControl::Rebuild(const KAM_String& key) {
@@ -199,7 +208,7 @@ void KAM_AlignSymmetryPlaneControl::PlaceSymmetryPlane() {
             break;
         case kPlaneCPlane: {
             KAM_Plane tool;
-            if (m_tool && m_tool->GetPlane() && m_tool->GetPlane()->GetPlaneValue(tool)) {
+            if (ReadToolPlane(m_tool.Get(), tool)) {
                 m_plane = tool;
                 normal = tool.zAxis;
                 KAM_Point3d projected;
@@ -217,13 +226,7 @@ void KAM_AlignSymmetryPlaneControl::PlaceSymmetryPlane() {
     ApplyPlaneToTool(m_plane);
 }
 
-void KAM_AlignSymmetryPlaneControl::ApplyPlaneToTool(const KAM_Plane& plane) {
-    if (!m_tool || !m_tool->GetPlane()) return;
-    if (const KAM_ValueParameter_ptr& attributes = m_tool->GetUiTool()->GetAttributes())
-        attributes->SetIntValue((attributes->GetIntValue() & ~kToolHidden) | kToolShown, false);
-    m_tool->GetPlane()->SetPlaneValue(plane, true);
-    m_tool->DispatchModified();
-}
+void KAM_AlignSymmetryPlaneControl::ApplyPlaneToTool(const KAM_Plane& plane) { ShowPlaneOnTool(m_tool, plane); }
 
 void KAM_AlignSymmetryPlaneControl::SelectAllCandidates() {
     if (m_selector && m_selector->GetCurrentSelectionParameter() && m_selection &&

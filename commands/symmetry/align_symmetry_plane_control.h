@@ -7,6 +7,7 @@
 #pragma once
 
 #include "commands/symmetry/align_symmetry_plane_operator.h"
+#include "commands/symmetry/symmetry_plane_tool.h"
 #include "display/host/display.h"
 #include "framework/commands/control_base.h"
 #include "framework/parameters/selection_parameter.h"
@@ -17,13 +18,7 @@ class KAM_AlignSymmetryPlaneControl : public KAM_CmdControlBase {
     KAM_DECLARE_KIND(KAM_AlignSymmetryPlaneControl, "KAM_CmdControlBase", "KAM_ControlBase", "KAM_EventSubscriber")
 
 public:
-    static constexpr int kPlaneX = 0;
-    static constexpr int kPlaneY = 1;
-    static constexpr int kPlaneZ = 2;
-    static constexpr int kPlaneCPlane = 3;
-
-    KAM_AlignSymmetryPlaneControl(int runId, const KAM_CmdOperatorBase_ptr& op, const KAM_ParameterListUI_ptr& list);
-    ~KAM_AlignSymmetryPlaneControl() override;
+    using KAM_CmdControlBase::KAM_CmdControlBase;
 
     void Close() override;
     void CreateParameterUI() override;
@@ -45,8 +40,14 @@ public:
 
 private:
     void Rebuild(const KAM_String& key);
+    // The reactions to the UI's edits, by key (a table in HandleParameterDependencies).
+    void StartMainSelection(const KAM_String& key, bool runnable);
+    void OnRebuild(const KAM_String& key, bool runnable);
+    void OnSelectAll(const KAM_String& key, bool runnable);
+    void OnPlane(const KAM_String& key, bool runnable);
+    void OnDisplayPhantoms(const KAM_String& key, bool runnable);
+    void OnBlendFactor(const KAM_String& key, bool runnable);
     KAM_AlignSymmetryPlaneOperator* Operator() const;
-    bool IsOn(const KAM_ValueParameterUI_ptr& p) const { return p && p->GetBoolValue(); }
 
     KAM_Plane m_plane;
     KAM_SelectionParameter_ptr m_selection, m_notConsidered, m_mirrored;

@@ -9,8 +9,6 @@ using namespace align_symmetry_plane;
 KAM_AlignSymmetryPlaneDialogWnd::KAM_AlignSymmetryPlaneDialogWnd(CWnd* parent)
     : KAM_Dialog(parent, L"Align to Symmetry Plane", kOk | kCancel | kApply | kUndoRedo) {}
 
-KAM_AlignSymmetryPlaneDialogWnd::~KAM_AlignSymmetryPlaneDialogWnd() = default;
-
 void KAM_AlignSymmetryPlaneDialogWnd::CreateControls(ETSLayoutPane& root) {
     (void)m_selectionGroup.Create(this, L"Selection");
     (void)m_selectButton.Create(this, L"Objects");
@@ -19,10 +17,10 @@ void KAM_AlignSymmetryPlaneDialogWnd::CreateControls(ETSLayoutPane& root) {
     (void)m_continuityGroup.Create(this, L"Continuity");
     (void)m_planeLabel.Create(this, L"Symmetry Plane");
     (void)m_planeCombo.Create(this, false);
-    m_planeCombo.AddItem(L"X = 0", KAM_AlignSymmetryPlaneControl::kPlaneX);
-    m_planeCombo.AddItem(L"Y = 0", KAM_AlignSymmetryPlaneControl::kPlaneY);
-    m_planeCombo.AddItem(L"Z = 0", KAM_AlignSymmetryPlaneControl::kPlaneZ);
-    m_planeCombo.AddItem(L"CPlane", KAM_AlignSymmetryPlaneControl::kPlaneCPlane);
+    m_planeCombo.AddItem(L"X = 0", kPlaneX);
+    m_planeCombo.AddItem(L"Y = 0", kPlaneY);
+    m_planeCombo.AddItem(L"Z = 0", kPlaneZ);
+    m_planeCombo.AddItem(L"CPlane", kPlaneCPlane);
     (void)m_distanceLabel.Create(this, L"Maximum Distance");
     (void)m_distance.Create(this);
     m_continuityRadio.Place(this);
@@ -83,8 +81,7 @@ void KAM_AlignSymmetryPlaneDialogWnd::Release3DTools() {
 }
 
 void KAM_AlignSymmetryPlaneDialogWnd::OnCommandHook(int code, int id, NMHDR*) {
-    RunConstructionPlaneChooser(this, m_planeTool, m_toolAccess, m_planeCombo,
-                                KAM_AlignSymmetryPlaneControl::kPlaneCPlane, code, id);
+    RunConstructionPlaneChooser(this, m_planeTool, m_toolAccess, m_planeCombo, kPlaneCPlane, code, id);
 }
 
 int ShowAlignSymmetryPlaneDialog(const KAM_ControlBase_ptr& control) {

@@ -23,7 +23,6 @@ class KAM_AlignSymmetryPlaneDialogWnd
       public KAM_DialogSingleton<KAM_AlignSymmetryPlaneDialogWnd, KAM_DialogOwner::kNone> {
 public:
     explicit KAM_AlignSymmetryPlaneDialogWnd(CWnd* parent);
-    ~KAM_AlignSymmetryPlaneDialogWnd() override;
 
     void CreateControls(ETSLayoutPane& root) override;
     void Create3DTools() override;

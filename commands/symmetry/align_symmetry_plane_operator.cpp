@@ -8,6 +8,7 @@
 
 #include "document/wrappers/feature_converter.h"
 #include "framework/parameters/par_factory.h"
+#include "framework/parameters/parameter_lookup.h"
 #include "kernel/base/curve_contact.h"
 #include "kernel/base/kernel_constants.h"
 #include "kernel/base/surface.h"
@@ -16,7 +17,7 @@
 #include "kernel/nurbs/nurbs_curve3d.h"
 #include "kernel/nurbs/nurbs_surface.h"
 #include "kernel/strips/curve_on_surface_strip.h"
-#include "platform/rhino/rhino_app.h"
+#include "commands/symmetry/symmetry_plane_tool.h"
 
 using namespace align_symmetry_plane;
 
@@ -30,16 +31,9 @@ void KAM_AlignSymmetryPlaneOperator::DefineParameters() {
     m_parameterList = KAM_ParFactory::CreateRootParameterList(kListName, 1);
     const KAM_ParameterList_ptr& l = m_parameterList;
     KAM_ParFactory::CreateParameters(l, kParameters);
-    KAM_ParameterBase_ptr found;
-    KAM_ParameterList_ptr tool;
-    if (l->FindParameter(kPlaneTool, found, true)) tool = found;
-    m_planeTool = KAM_PlaneToolParameterAccess_ptr::Adopt(new KAM_PlaneToolParameterAccess(tool));
+    m_planeTool = ModelPlaneTool(l, kPlaneTool);
     SetInputParameter(kSelection);
-    auto find = [&](const char* key) {
-        found.Reset();
-        (void)l->FindParameter(key, found, true);
-        return found;
-    };
+    auto find = [&](const char* key) { return FindBelow(l, key); };
     m_selection = find(kSelection);
     m_tolerance = find(kTolerance);
     m_continuity = find(kContinuity);
@@ -49,7 +43,7 @@ void KAM_AlignSymmetryPlaneOperator::DefineParameters() {
 }
 
 bool KAM_AlignSymmetryPlaneOperator::GetToolPlane(KAM_Plane& plane) const {
-    return m_planeTool && m_planeTool->GetPlane() && m_planeTool->GetPlane()->GetPlaneValue(plane);
+    return ReadToolPlane(m_planeTool.Get(), plane);
 }
 
 void KAM_AlignSymmetryPlaneOperator::CollectInputGeometry() {
@@ -60,11 +54,7 @@ void KAM_AlignSymmetryPlaneOperator::CollectInputGeometry() {
 int KAM_AlignSymmetryPlaneOperator::Compute(int) {
     m_outputGeometry.Clear();
     KAM_SymmetryPlaneAligner aligner;
-    KAM_Plane plane;
-    if (GetToolPlane(plane))
-        aligner.m_plane = plane;
-    else
-        aligner.m_plane.d = KAM_UNSET_VALUE;
+    SetAlignerPlane(aligner, m_planeTool.Get());
     aligner.m_mode = 2;
     const int continuity = m_continuity ? m_continuity->GetIntValue() : 0;
     aligner.m_continuity = continuity >= 0 && continuity <= 3 ? continuity : 0;
@@ -77,10 +67,7 @@ int KAM_AlignSymmetryPlaneOperator::Compute(int) {
     const int unchanged = aligner.AlignInto(m_outputGeometry, result);
     BuildMirroredImages(m_outputGeometry);
     CheckTargets(result, aligner.m_plane, std::min(aligner.m_continuity, 4));
-    // Copies of what could not be aligned are no result: committing them would report success.
-    if (!result.changed || m_outputGeometry.IsEmpty()) return kStepNothingDone;
-    if (unchanged > 0) RhinoApp().Print(L"%d object(s) could not be aligned.\n", unchanged);
-    return kStepDone;
+    return SymmetryStepResult(result, unchanged, m_outputGeometry, L"aligned");
 }
 
 void KAM_AlignSymmetryPlaneOperator::CheckTargets(const KAM_SymmetryResult& result, const KAM_Plane& plane, int order) {

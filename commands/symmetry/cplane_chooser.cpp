@@ -2,11 +2,11 @@
 #include "commands/symmetry/cplane_chooser.h"
 
 #include "document/wrappers/construction_plane_list.h"
+#include "framework/parameters/tool_attribute_bits.h"
 #include "ui/selection_list.h"
 
 namespace {
 constexpr int kComboAccepted = 9;  // CBN_SELENDOK
-constexpr int kToolShown = 0x2;
 }  // namespace
 
 void RunConstructionPlaneChooser(CWnd* owner, const KAM_3DUIPlaneTool_ptr& tool,
@@ -23,8 +23,8 @@ void RunConstructionPlaneChooser(CWnd* owner, const KAM_3DUIPlaneTool_ptr& tool,
     if (selected < 0 || static_cast<int>(kindCombo.GetItemData(selected)) != cplaneKind) return;
     const KAM_UiToolParameterAccess_ptr& ui = access->GetUiTool();
     const KAM_ValueParameter_ptr& attributes = ui->GetAttributes();
-    if (attributes && (attributes->GetIntValue() & kToolShown))
-        attributes->SetIntValue(attributes->GetIntValue() & ~kToolShown, true);
+    if (attributes && (attributes->GetIntValue() & tool_bits::kPlaneShown))
+        attributes->SetIntValue(attributes->GetIntValue() & ~tool_bits::kPlaneShown, true);
     if (ui->GetSelectionFlag() && ui->GetSelectionFlag()->GetBoolValue()) {
         if (const KAM_ValueParameterUI_ptr& item = ui->GetItemUI()) {
             KAM_UIAttributes& a = item->GetAttributes();
@@ -44,6 +44,6 @@ void RunConstructionPlaneChooser(CWnd* owner, const KAM_3DUIPlaneTool_ptr& tool,
             if (entry >= 0 && entry < planes.Count()) access->GetPlane()->SetPlaneValue(planes.GetPlane(entry), true);
         }
     }
-    if (attributes) attributes->SetIntValue(attributes->GetIntValue() | kToolShown, false);
+    if (attributes) attributes->SetIntValue(attributes->GetIntValue() | tool_bits::kPlaneShown, false);
     access->DispatchModified();
 }

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "commands/symmetry/symmetry_plane_tool.h"
 #include "commands/symmetry/symmetry_selection.h"
 #include "document/wrappers/construction_plane_list.h"
 #include "framework/parameters/parameter_values.h"
@@ -11,43 +12,20 @@
 
 using namespace create_symmetry;
 
-namespace {
-
-constexpr int kToolHidden = 0x1;
-constexpr int kToolShown = 0x2;
-// Origin and axis handles, origin point and x and y axis lines: the tool shows the plane and its
-// normal and cannot be dragged.
-constexpr int kToolHandlesAndAxes = 0x1 | 0x2 | 0x4 | 0x8 | 0x1000 | 0x2000 | 0x4000;
-
-}  // namespace
-
-KAM_CreateSymmetryControl::KAM_CreateSymmetryControl(int runId, const KAM_CmdOperatorBase_ptr& op,
-                                                     const KAM_ParameterListUI_ptr& list)
-    : KAM_CmdControlBase(runId, op, list) {}
-
-KAM_CreateSymmetryControl::~KAM_CreateSymmetryControl() = default;
-
 KAM_CreateSymmetryOperator* KAM_CreateSymmetryControl::Operator() const {
     return dynamic_cast<KAM_CreateSymmetryOperator*>(m_operator.Get());
 }
 
 void KAM_CreateSymmetryControl::CreateParameterUI() {
-    KAM_ParameterBase_ptr found;
-    if (m_listUI && m_listUI->FindParameter(kSelection, found, true)) m_selection = found;
+    m_selection = Selection(m_listUI, kSelection);
     SetUpSymmetrySelection(m_selection, m_listUI, kSelectButton);
     m_selectButton = ValueUI(m_listUI, kSelectButton);
     m_mode = ValueUI(m_listUI, kMode);
-    if (m_listUI && m_listUI->FindParameter(kPlaneTool, found, true)) {
-        KAM_ParameterList_ptr tool;
-        tool = found;
-        if (tool) m_tool = KAM_UiPlaneToolParameterAccess_ptr::Adopt(new KAM_UiPlaneToolParameterAccess(tool));
-    }
+    m_tool = SetUpSymmetryPlaneTool(m_listUI, kPlaneTool);
     m_invert = ValueUI(m_listUI, kInvertSymmetryPlane);
     m_planeKind = ValueUI(m_listUI, kPlane);
     m_center = ValueUI(m_listUI, kOptimizeSymmetryPlane);
     m_createCPlane = ValueUI(m_listUI, kCreateCPlaneButton);
-    if (m_tool && m_tool->GetAttributes())
-        m_tool->GetAttributes()->SetIntValue(m_tool->GetAttributes()->GetIntValue() & ~kToolHandlesAndAxes, false);
     if (m_center) m_center->SetBoolValue(false, true);
     if (m_invert) m_invert->SetBoolValue(false, true);
     if (m_planeKind) m_planeKind->SetIntValue(kPlaneX, true);
@@ -56,14 +34,12 @@ void KAM_CreateSymmetryControl::CreateParameterUI() {
     (void)m_listUI->SetPersistent(kMode);
 }
 
-bool KAM_CreateSymmetryControl::ReadToolPlane(KAM_Plane& plane) const {
-    return m_tool && m_tool->GetPlane() && m_tool->GetPlane()->GetPlaneValue(plane);
-}
+bool KAM_CreateSymmetryControl::ReadToolPlane(KAM_Plane& plane) const { return ::ReadToolPlane(m_tool.Get(), plane); }
 
 void KAM_CreateSymmetryControl::UpdateSymmetryPlane() {
     KAM_Plane base;
     bool haveBase = false;
-    const int kind = ValueOf(m_planeKind);
+    const int kind = IntOf(m_planeKind);
     if (kind == kPlaneCPlane) {
         KAM_Plane current;
         const bool haveCurrent = ReadToolPlane(current);
@@ -98,12 +74,10 @@ void KAM_CreateSymmetryControl::UpdateSymmetryPlane() {
 
 void KAM_CreateSymmetryControl::ApplyPlaneToTool(const KAM_Plane& plane) {
     if (!m_tool || !m_tool->GetPlane()) return;
-    if (const KAM_ValueParameter_ptr& attributes = m_tool->GetUiTool()->GetAttributes())
-        attributes->SetIntValue((attributes->GetIntValue() & ~kToolHidden) | kToolShown, false);
+    // Written before the tool's notice, which compares the tool's plane with it.
     m_writtenPlane = plane;
     m_hasWrittenPlane = true;
-    m_tool->GetPlane()->SetPlaneValue(plane, true);
-    m_tool->DispatchModified();
+    ShowPlaneOnTool(m_tool, plane);
 }
 
 void KAM_CreateSymmetryControl::HandleParameterDependencies(const KAM_String& key, bool fromUI) {
@@ -131,7 +105,7 @@ void KAM_CreateSymmetryControl::HandleParameterDependencies(const KAM_String& ke
 
 void KAM_CreateSymmetryControl::UpdateEnableStates() {
     SetEnabled(m_center, true);
-    SetEnabled(m_invert, ValueOf(m_mode) == KAM_CreateSymmetryOperator::kMasterSlave);
+    SetEnabled(m_invert, IntOf(m_mode) == KAM_CreateSymmetryOperator::kMasterSlave);
     const bool can = m_operator && m_operator->CanExecute(nullptr, KAM_TransactionOk);
     SetButtonEnabled(kAttributeApplyButton, can);
     SetButtonEnabled(kAttributeOkButton, can);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "commands/symmetry/create_symmetry_operator.h"
+#include "commands/symmetry/symmetry_plane_tool.h"
 #include "core/wstring.h"
 #include "framework/commands/control_base.h"
 #include "framework/parameters/selection_parameter.h"
@@ -14,13 +15,7 @@ class KAM_CreateSymmetryControl : public KAM_CmdControlBase {
     KAM_DECLARE_KIND(KAM_CreateSymmetryControl, "KAM_CmdControlBase", "KAM_ControlBase", "KAM_EventSubscriber")
 
 public:
-    static constexpr int kPlaneX = 0;
-    static constexpr int kPlaneY = 1;
-    static constexpr int kPlaneZ = 2;
-    static constexpr int kPlaneCPlane = 3;
-
-    KAM_CreateSymmetryControl(int runId, const KAM_CmdOperatorBase_ptr& op, const KAM_ParameterListUI_ptr& list);
-    ~KAM_CreateSymmetryControl() override;
+    using KAM_CmdControlBase::KAM_CmdControlBase;
 
     void Close() override;
     void CreateParameterUI() override;
@@ -39,8 +34,6 @@ public:
 protected:
     KAM_CreateSymmetryOperator* Operator() const;
     bool ReadToolPlane(KAM_Plane& plane) const;
-    int ValueOf(const KAM_ValueParameterUI_ptr& p) const { return p ? p->GetIntValue() : 0; }
-    bool IsOn(const KAM_ValueParameterUI_ptr& p) const { return p && p->GetBoolValue(); }
 
     KAM_WString m_cplaneName;
     bool m_planePlaced = false;

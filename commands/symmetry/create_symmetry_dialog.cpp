@@ -9,8 +9,6 @@ using namespace create_symmetry;
 KAM_CreateSymmetryDialogWnd::KAM_CreateSymmetryDialogWnd(CWnd* parent)
     : KAM_Dialog(parent, L"Symmetry", kOk | kCancel | kApply | kUndoRedo | kNoGap) {}
 
-KAM_CreateSymmetryDialogWnd::~KAM_CreateSymmetryDialogWnd() = default;
-
 void KAM_CreateSymmetryDialogWnd::CreateControls(ETSLayoutPane& root) {
     (void)m_selectionGroup.Create(this, L"Selection");
     (void)m_selectButton.Create(this, L"Curves / Surfaces");
@@ -18,10 +16,10 @@ void KAM_CreateSymmetryDialogWnd::CreateControls(ETSLayoutPane& root) {
     (void)m_optionsGroup.Create(this, L"Options");
     (void)m_planeLabel.Create(this, L"Symmetry Plane ");
     (void)m_planeCombo.Create(this, false);
-    m_planeCombo.AddItem(L"X = Const", KAM_CreateSymmetryControl::kPlaneX);
-    m_planeCombo.AddItem(L"Y = Const", KAM_CreateSymmetryControl::kPlaneY);
-    m_planeCombo.AddItem(L"Z = Const", KAM_CreateSymmetryControl::kPlaneZ);
-    m_planeCombo.AddItem(L"CPlane", KAM_CreateSymmetryControl::kPlaneCPlane);
+    m_planeCombo.AddItem(L"X = Const", kPlaneX);
+    m_planeCombo.AddItem(L"Y = Const", kPlaneY);
+    m_planeCombo.AddItem(L"Z = Const", kPlaneZ);
+    m_planeCombo.AddItem(L"CPlane", kPlaneCPlane);
     (void)m_invertCheck.Create(this, L"Invert Plane");
     (void)m_centerCheck.Create(this, L"Center Plane");
     (void)m_createCPlaneButton.Create(this, L"Create CPlane");
@@ -63,8 +61,7 @@ void KAM_CreateSymmetryDialogWnd::Release3DTools() {
 }
 
 void KAM_CreateSymmetryDialogWnd::OnCommandHook(int code, int id, NMHDR*) {
-    RunConstructionPlaneChooser(this, m_planeTool, m_toolAccess, m_planeCombo, KAM_CreateSymmetryControl::kPlaneCPlane,
-                                code, id);
+    RunConstructionPlaneChooser(this, m_planeTool, m_toolAccess, m_planeCombo, kPlaneCPlane, code, id);
 }
 
 int ShowCreateSymmetryDialog(const KAM_ControlBase_ptr& control) { return KAM_CreateSymmetryDialogWnd::Show(control); }

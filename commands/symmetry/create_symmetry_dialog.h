@@ -20,7 +20,6 @@ class KAM_CreateSymmetryDialogWnd : public KAM_Dialog,
                                     public KAM_DialogSingleton<KAM_CreateSymmetryDialogWnd, KAM_DialogOwner::kNone> {
 public:
     explicit KAM_CreateSymmetryDialogWnd(CWnd* parent);
-    ~KAM_CreateSymmetryDialogWnd() override;
 
     void CreateControls(ETSLayoutPane& root) override;
     void Create3DTools() override;

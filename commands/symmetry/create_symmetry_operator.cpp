@@ -3,9 +3,10 @@
 
 #include "document/wrappers/feature_converter.h"
 #include "framework/parameters/par_factory.h"
+#include "framework/parameters/parameter_lookup.h"
 #include "kernel/base/bounding_box.h"
 #include "kernel/base/xform.h"
-#include "platform/rhino/rhino_app.h"
+#include "commands/symmetry/symmetry_plane_tool.h"
 
 using namespace create_symmetry;
 
@@ -13,40 +14,29 @@ void KAM_CreateSymmetryOperator::DefineParameters() {
     static_assert(RowOf(kParameters, kMode).IntValue() == kAverage);
     m_parameterList = KAM_ParFactory::CreateRootParameterList(kListName, 1);
     KAM_ParFactory::CreateParameters(m_parameterList, kParameters);
-    KAM_ParameterList_ptr tool;
-    KAM_ParameterBase_ptr found;
-    if (m_parameterList->FindParameter(kPlaneTool, found, true)) tool = found;
-    m_planeTool = KAM_PlaneToolParameterAccess_ptr::Adopt(new KAM_PlaneToolParameterAccess(tool));
+    m_planeTool = ModelPlaneTool(m_parameterList, kPlaneTool);
     SetInputParameter(kSelection);
-    if (m_parameterList->FindParameter(kSelection, found, true)) m_selection = found;
-    if (m_parameterList->FindParameter(kMode, found, true)) m_mode = found;
+    m_selection = FindBelow(m_parameterList, kSelection);
+    m_mode = FindBelow(m_parameterList, kMode);
 }
 
 bool KAM_CreateSymmetryOperator::CanExecute(const char*, int) { return m_selection && m_selection->GetCount() > 0; }
 
 bool KAM_CreateSymmetryOperator::GetToolPlane(KAM_Plane& plane) const {
-    return m_planeTool && m_planeTool->GetPlane() && m_planeTool->GetPlane()->GetPlaneValue(plane);
+    return ReadToolPlane(m_planeTool.Get(), plane);
 }
 
 int KAM_CreateSymmetryOperator::Compute(int) {
     m_outputGeometry.Clear();
     KAM_SymmetryPlaneAligner aligner;
-    // Without a readable tool plane the aligner's plane is made invalid: every element passes through.
-    KAM_Plane plane;
-    if (GetToolPlane(plane))
-        aligner.m_plane = plane;
-    else
-        aligner.m_plane.d = KAM_UNSET_VALUE;
+    SetAlignerPlane(aligner, m_planeTool.Get());
     aligner.m_mode = m_mode && m_mode->GetIntValue() == kMasterSlave ? kMasterSlave : kAverage;
     CollectInputGeometry();
     for (const KAM_Geometry3d_ptr& g : m_inputGeometry) aligner.m_input.Append(g);
     KAM_SymmetryResult result;
     const int unchanged = aligner.AlignInto(m_outputGeometry, result);
     DisplayResults(result);
-    // Copies of what could not be changed are no result: committing them would report success.
-    if (!result.changed || m_outputGeometry.IsEmpty()) return kStepNothingDone;
-    if (unchanged > 0) RhinoApp().Print(L"%d object(s) could not be made symmetric.\n", unchanged);
-    return kStepDone;
+    return SymmetryStepResult(result, unchanged, m_outputGeometry, L"made symmetric");
 }
 
 bool KAM_CreateSymmetryOperator::CenterPlaneOnSelection(KAM_Plane& plane) const {

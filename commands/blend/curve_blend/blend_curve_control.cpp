@@ -168,7 +168,7 @@ void KAM_BlendCurveControl::UpdateEndToolLabel(int end) {
     KAM_WString label;
     MakeEndToolLabel(end, label);
     if (t->GetTextParameter()) t->GetTextParameter()->SetWStringValue(label.c_str(), true);
-    SetBit(t->GetAttributes(), kLabelled, true);
+    SetBit(t->GetAttributes(), kVectorTextShown, true);
 }
 
 void KAM_BlendCurveControl::RefreshEndTools() {
@@ -202,5 +202,5 @@ void KAM_BlendCurveControl::SyncToolReference(int end) {
         list->SetModified(false);
         SetBit(ui->GetAttributes(), kReferenceChanged, true);
     }
-    SetBit(ui->GetAttributes(), kOnReference, true);
+    SetBit(ui->GetAttributes(), kKeepOnReference, true);
 }

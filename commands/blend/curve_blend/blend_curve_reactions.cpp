@@ -205,17 +205,17 @@ void KAM_BlendCurveControl::ToolEvent(int end) {
     Enable(m_listUI, kToolResetShape, IsEnabled(m_listUI, scale.c_str()));
     const bool turning = ReadBool(m_listUI, angleFlag.c_str()) && IsEnabled(m_listUI, angleFlag.c_str());
 
-    if (event == kClicked) {
+    if (event == kEventVectorClicked) {
         if (!turning)
             WriteBool(m_listUI, invert.c_str(), !ReadBool(m_listUI, invert.c_str()));
         else
             WriteDouble(m_listUI, SideKey(kAngleEdge, t), HalfTurn(ReadDouble(m_listUI, SideKey(kAngleEdge, t))));
         Recompute(KAM_TransactionApply);
-    } else if (event == kBaseMoved) {
+    } else if (event == kEventMoved) {
         if (const KAM_ValueParameterUI_ptr p = UI(SideKey(kEndPosition, t)))
             p->SetPointValue(VectorOf(tool->GetOrigin()), true);
         Recompute(DynamicMode());
-    } else if (event == kRotated) {
+    } else if (event == kEventVectorTurned) {
         if (turning) {
             const KAM_Point3d d = VectorOf(tool->GetDirection());
             const KAM_Plane plane = tool->GetRotationPlane();
@@ -224,7 +224,7 @@ void KAM_BlendCurveControl::ToolEvent(int end) {
             WriteDouble(m_listUI, SideKey(kAngleEdge, t), a);
         }
         Recompute(DynamicMode());
-    } else if (event == kTipMoved) {
+    } else if (event == kEventVectorTipMoved) {
         const KAM_Point3d d = VectorOf(tool->GetDirection());
         const double tangent = ReadPoint(m_listUI, SideKey(kEndTangent, t)).Length();
         // A zero end tangent (both ends on one point) gives no factor: the old one stays.

@@ -20,7 +20,7 @@ class KAM_FilletSurfaceControl : public KAM_CmdControlBase {
 public:
     static const char* const kMatchingInstance[2];  // "Edge0", "Edge1"
     static const char* const kFittingInstance[2];   // "FittingEdge0", "FittingEdge1"
-    static constexpr int kClickEvent = tool_bits::kClicked;
+    static constexpr int kClickEvent = tool_bits::kEventVectorClicked;
 
     KAM_FilletSurfaceControl(int runId, const KAM_CmdOperatorBase_ptr& op, const KAM_ParameterListUI_ptr& list);
 

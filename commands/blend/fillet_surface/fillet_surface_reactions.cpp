@@ -135,7 +135,7 @@ void KAM_FilletSurfaceControl::UpdateSide(int side, bool fromSelection) {
     PlaceTool(s, p, direction);
     if (tool && tool->IsValid()) {
         if (tool->GetTextParameter()) tool->GetTextParameter()->SetWStringValue(s == 0 ? L"Set 1" : L"Set 2", true);
-        SetBits(tool->GetAttributes(), kLabelled, 0);
+        SetBits(tool->GetAttributes(), kVectorTextShown, 0);
         SetBits(tool->GetUiTool()->GetAttributes(), kShown | kEnabled, 0);
     }
     if (fromSelection && ToolShown(0) && ToolShown(1) && m_fillet) {

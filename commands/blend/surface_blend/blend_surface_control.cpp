@@ -360,13 +360,13 @@ void KAM_BlendSurfaceControl::AppendCouplingTool(int side, const KAM_Point3d& p)
     SetBits(ui->GetAttributes(), kShown | kEnabled, 0);
     SetBits(tool->GetAttributes(), 0, 2);
     if (m_blendEdgeCurve[side & 1]) ui->SetReferenceGeometry(m_blendEdgeCurve[side & 1]->GetFeatures());
-    SetBits(ui->GetAttributes(), kOnReference, 0);
+    SetBits(ui->GetAttributes(), kKeepOnReference, 0);
     if (ui->GetSnappingGeometry() && m_snapObjects[side & 1]) {
         ui->GetSnappingGeometry()->Clear(false);
         (void)ui->GetSnappingGeometry()->AddObjects(m_snapObjects[side & 1]->GetFeatures());
         ui->GetSnappingGeometry()->SetModified(true);
     }
-    SetBits(ui->GetAttributes(), kSnappingChanged | kSnaps, 0);
+    SetBits(ui->GetAttributes(), kSnappingChanged | kSnapToSnapping, 0);
     tool->GetToolPosition()->SetPointValue(p, false);
 }
 
@@ -537,7 +537,7 @@ void KAM_BlendSurfaceControl::AddScalingTool(int side, const KAM_Point3d& point)
         SetBits(tool->GetAttributes(), 0x40, 0);
         SetBits(tool->GetAttributes(), 0, 0x8);
         if (m_blendEdgeCurve[s]) ui->SetReferenceGeometry(m_blendEdgeCurve[s]->GetFeatures());
-        SetBits(ui->GetAttributes(), kOnReference, 0);
+        SetBits(ui->GetAttributes(), kKeepOnReference, 0);
         tool->GetOrigin()->SetPointValue(point, false);
         tool->GetDirection()->SetVectorValue(KAM_Point3d(0, 0, 1), true);
     }

@@ -44,7 +44,7 @@ void GiveSnapping(const KAM_UiToolParameterAccess_ptr& ui, const KAM_FeatureList
         (void)list->AddObjects(features);
         list->SetModified(true);
     }
-    SetBit(ui->GetAttributes(), kSnaps, true);
+    SetBit(ui->GetAttributes(), kSnapToSnapping, true);
 }
 
 // Appends a vertex feature at p unless the list holds one at exactly that point.
@@ -91,7 +91,7 @@ namespace {
 void WriteLabel(const KAM_UiVectorToolParameterAccess_ptr& t, const KAM_WString& label) {
     if (!t || !t->IsValid()) return;
     if (t->GetTextParameter()) t->GetTextParameter()->SetWStringValue(label.c_str(), true);
-    SetBit(t->GetAttributes(), kLabelled, true);
+    SetBit(t->GetAttributes(), kVectorTextShown, true);
 }
 }  // namespace
 
@@ -210,9 +210,9 @@ void KAM_BlendSurfaceControl::UpdateEdgeTools(int side, int end, bool partial) {
             if (m_positionMid[k]) m_positionMid[k]->SetPointValue(point, true);
             if (const KAM_UiVectorToolParameterAccess_ptr& t = m_edgeTools[k]; t && t->IsValid()) {
                 GiveReference(t->GetUiTool(), cross);
-                SetBit(t->GetUiTool()->GetAttributes(), kOnReference, cross.GetCount() > 0);
+                SetBit(t->GetUiTool()->GetAttributes(), kKeepOnReference, cross.GetCount() > 0);
                 t->GetOrigin()->SetPointValue(point, false);
-                SetBit(t->GetAttributes(), kNoReference, cross.GetCount() == 0);
+                SetBit(t->GetAttributes(), kVectorBaseFixed, cross.GetCount() == 0);
                 if (closed[k] || !single) {
                     if (const KAM_ValueParameterUI_ptr p = UI(SideKey(kTangentMidEdge, k)))
                         p->SetVectorValue(frames.innerTangents[k], true);
@@ -233,12 +233,12 @@ void KAM_BlendSurfaceControl::UpdateEdgeTools(int side, int end, bool partial) {
                 const KAM_UiToolParameterAccess_ptr& ui = t->GetUiTool();
                 if (!partial && single) {
                     GiveReference(ui, boundary[k]);
-                    SetBit(ui->GetAttributes(), kOnReference, true);
+                    SetBit(ui->GetAttributes(), kKeepOnReference, true);
                     SetBit(ui->GetAttributes(), kSnappingChanged, true);
                     GiveSnapping(ui, snapCopy);
                 }
                 t->GetOrigin()->SetPointValue(position, false);
-                SetBit(t->GetAttributes(), kNoReference, boundary[k].GetCount() == 0);
+                SetBit(t->GetAttributes(), kVectorBaseFixed, boundary[k].GetCount() == 0);
                 if (closed[k] || !single) {
                     const char* tangentKey = e == 0 ? kTangentMinEdge : kTangentMaxEdge;
                     const char* scaleKey = e == 0 ? kScaleFactorMinEdge : kScaleFactorMaxEdge;
@@ -324,7 +324,7 @@ void KAM_BlendSurfaceControl::ShiftEdgeToIsoCurve(int side) {
     };
     auto retarget = [&](const KAM_UiToolParameterAccess_ptr& ui) {
         GiveReference(ui, boundary);
-        SetBit(ui->GetAttributes(), kOnReference, true);
+        SetBit(ui->GetAttributes(), kKeepOnReference, true);
         SetBit(ui->GetAttributes(), kSnappingChanged, true);
         GiveSnapping(ui, snapCopy);
     };
@@ -366,7 +366,7 @@ void KAM_BlendSurfaceControl::UpdateToolReferenceGeometry(int side) {
     if (m_blendEdgeCurve[s]) boundary = m_blendEdgeCurve[s]->GetFeatures();
     auto give = [&](const KAM_UiToolParameterAccess_ptr& ui) {
         GiveReference(ui, boundary);
-        SetBit(ui->GetAttributes(), kOnReference, true);
+        SetBit(ui->GetAttributes(), kKeepOnReference, true);
     };
     for (int e = 0; e < 2; ++e)
         if (m_endTools[s][e] && m_endTools[s][e]->IsValid()) give(m_endTools[s][e]->GetUiTool());

@@ -90,14 +90,14 @@ void KAM_BlendSurfaceControl::EdgeToolGesture(int side) {
     Enable(m_listUI, kToolRemoveAllCouplings, m_couplingArrays[s] && m_couplingArrays[s]->GetElementCount() > 0);
     Enable(m_listUI, kToolRemoveAllScalings, m_scalingArrays[s] && m_scalingArrays[s]->GetElementCount() > 0);
 
-    if (event == kClicked) {
+    if (event == kEventVectorClicked) {
         WriteBool(m_listUI, invert.c_str(), !ReadBool(m_listUI, invert.c_str()));
         RequestStep(KAM_TransactionApply);
-    } else if (event == kBaseMoved) {
+    } else if (event == kEventMoved) {
         if (m_positionMid[s]) m_positionMid[s]->SetPointValue(VectorOf(tool->GetOrigin()), true);
         ShiftEdgeToIsoCurve(s);
         DragDecision();
-    } else if (event == kTipMoved) {
+    } else if (event == kEventVectorTipMoved) {
         double r = 0.0;
         const double w = Weighted(s);
         // A zero inner tangent (a collapsed side) or weight gives no factor: the old ones stay.
@@ -166,10 +166,10 @@ void KAM_BlendSurfaceControl::EndToolGesture(int side, int end) {
     if (const KAM_ValueParameterUI_ptr p = UI(kToolShapeText))
         p->SetWStringValue(FactorText(ReadDouble(m_listUI, scale.c_str())).c_str(), true);
 
-    if (event == kClicked) {
+    if (event == kEventVectorClicked) {
         WriteBool(m_listUI, invert.c_str(), !ReadBool(m_listUI, invert.c_str()));
         RequestStep(KAM_TransactionApply);
-    } else if (event == kBaseMoved) {
+    } else if (event == kEventMoved) {
         const KAM_Point3d p = VectorOf(tool->GetOrigin());
         WriteBool(m_listUI, partial.c_str(), true);
         if (const KAM_ValueParameterUI_ptr q = UI(SideKey(kPositionEnd[e], s))) q->SetPointValue(p, true);
@@ -184,7 +184,7 @@ void KAM_BlendSurfaceControl::EndToolGesture(int side, int end) {
             }
         }
         DragDecision();
-    } else if (event == kRotated) {
+    } else if (event == kEventVectorTurned) {
         if (ReadBool(m_listUI, angleFlag.c_str()) && IsEnabled(m_listUI, angleFlag.c_str())) {
             const KAM_Plane plane = tool->GetRotationPlane();
             const KAM_Point3d d = VectorOf(tool->GetDirection());
@@ -192,7 +192,7 @@ void KAM_BlendSurfaceControl::EndToolGesture(int side, int end) {
                         std::atan2(DotProduct3d(d, plane.yAxis), DotProduct3d(d, plane.xAxis)));
         }
         DragDecision();
-    } else if (event == kTipMoved) {
+    } else if (event == kEventVectorTipMoved) {
         double r = 0.0;
         const double old = ReadDouble(m_listUI, scale.c_str());
         // A zero end tangent or factor gives no ratio: the old factors stay and nothing is asked for.
@@ -269,7 +269,7 @@ void KAM_BlendSurfaceControl::ScalingArrayGesture(int side) {
     const int n = m_currentTool;
     const KAM_UiVectorToolParameterAccess_ptr tool = GetVectorToolAccess(array, n);
     const int event = tool && tool->IsValid() ? tool->TakeEvent() : 0;
-    if (event == kTipMoved) {
+    if (event == kEventVectorTipMoved) {
         if (n < 0 || n >= factors.GetCount() || n >= tangents.GetCount()) return;
         const double t = tangents[n].Length();
         // A zero tangent gives no factor: the old one stays and nothing is asked for.
@@ -278,7 +278,7 @@ void KAM_BlendSurfaceControl::ScalingArrayGesture(int side) {
         written[n] = VectorOf(tool->GetDirection()).Length() / t;
         m_scaleFactors[s]->SetDoubleListValue(written, true);
         DragDecision();
-    } else if (event == kBaseMoved) {
+    } else if (event == kEventMoved) {
         DragDecision();
     }
 }
@@ -305,7 +305,7 @@ void KAM_BlendSurfaceControl::CouplingArrayGesture(int side) {
     const KAM_Array<int> ids = GetToolEventIds(array);
     for (int i = 0; i < ids.GetCount() && !found; ++i)
         if (const KAM_UiPointToolParameterAccess_ptr t = GetPointToolAccessById(array, ids[i]))
-            found = t->TakeEvent() == kBaseMoved;
+            found = t->TakeEvent() == kEventMoved;
     if (GetForcedTransactionMode() == KAM_TransactionDynamicEnd)
         RequestStep(KAM_TransactionDynamicEnd);
     else if (found && IsShiftKeyDown())
