@@ -90,7 +90,7 @@ void KAM_FlangeControl::HandleParameterDependencies(const KAM_String& key, bool 
     // not listed refreshes the enable states only.
     using C = KAM_FlangeControl;
     enum : unsigned { kEnables = 1 };
-    static const KAM_KeyReaction<void (C::*)()> kReactions[] = {
+    static const KAM_KeyActionRow<void (C::*)()> kReactions[] = {
         {kSelectEdgesButton, &C::StartEdgeSelection},     {kSelectEdges, &C::ShowVectorTool},
         {kGapTolerance, &C::SetChainTolerances},          {kAngleTolerance, &C::SetChainTolerances},
         {kDirectionMode, &C::ShowVectorTool, kEnables},   {kFlangeDirection, &C::ShowVectorTool, kEnables},

@@ -7,7 +7,7 @@
 #include "document/wrappers/feature_converter.h"
 #include "framework/commands/degeneracy_test.h"
 #include "framework/parameters/par_factory.h"
-#include "framework/parameters/parameter_below.h"
+#include "framework/parameters/parameter_lookup.h"
 #include "framework/parameters/parameter_values.h"
 #include "kernel/base/kernel_constants.h"
 #include "kernel/nurbs/nurbs_surface.h"
@@ -24,7 +24,7 @@ void KAM_FlangeOperator::DefineParameters() {
 
 void KAM_FlangeOperator::FetchParameters() {
     if (m_fetched || !m_parameterList) return;
-    const auto find = [this](const char* key) { return ParameterBelow(m_parameterList, key); };
+    const auto find = [this](const char* key) { return FindBelow(m_parameterList, key); };
     m_edges = find(kSelectEdges);
     m_directionMode = find(kDirectionMode);
     m_gapTolerance = find(kGapTolerance);

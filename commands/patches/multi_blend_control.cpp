@@ -178,7 +178,7 @@ void KAM_MultiBlendControl::HandleParameterDependencies(const KAM_String& key, b
     using C = KAM_MultiBlendControl;
     // A recomputation with one step, or along a drag of the dialog's slider; the enable states.
     enum : unsigned { kRecompute = 1, kRecomputeAlongDrag = 2, kEnables = 4 };
-    static const KAM_KeyReaction<bool (C::*)()> kReactions[] = {
+    static const KAM_KeyActionRow<bool (C::*)()> kReactions[] = {
         {kSelectEdgesButton, &C::StartEdgeSelection},
         {kSelectEdges, &C::TakeNewEdges, kEnables},
         {kGlobalEdgeContinuity, &C::SpreadEdgeContinuity, kRecompute},

@@ -10,7 +10,7 @@
 #include "document/conversions/chord_tolerance.h"
 #include "document/wrappers/feature_converter.h"
 #include "framework/parameters/par_factory.h"
-#include "framework/parameters/parameter_below.h"
+#include "framework/parameters/parameter_lookup.h"
 #include "framework/parameters/parameter_values.h"
 #include "kernel/base/kernel_constants.h"
 #include "kernel/base/polyline3d.h"
@@ -153,7 +153,7 @@ void KAM_MultiBlendOperator::DefineParameters() {
 
 void KAM_MultiBlendOperator::FetchParameters() {
     if (m_fetched || !m_parameterList) return;
-    const auto find = [this](const char* key) { return ParameterBelow(m_parameterList, key); };
+    const auto find = [this](const char* key) { return FindBelow(m_parameterList, key); };
     m_selectEdges = find(kSelectEdges);
     m_gapTolerance = find(kGapTolerance);
     m_angleTolerance = find(kAngleTolerance);

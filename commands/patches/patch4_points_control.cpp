@@ -157,7 +157,7 @@ void KAM_Patch4PointsControl::HandleParameterDependencies(const KAM_String& key,
     using C = KAM_Patch4PointsControl;
     // The enable states and the analysis widgets; the tools shown again.
     enum : unsigned { kRefresh = 1, kDispatchTools = 2 };
-    static const KAM_KeyReaction<bool (C::*)()> kReactions[] = {
+    static const KAM_KeyActionRow<bool (C::*)()> kReactions[] = {
         {kStartPointSelection, &C::StartPointPick, kRefresh | kDispatchTools},
         {kSelectedPoints, &C::TakePickedPoints},
         {kUseProjectionBase, &C::TakeProjectionBaseUse, kRefresh | kDispatchTools},

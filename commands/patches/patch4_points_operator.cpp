@@ -14,7 +14,7 @@
 #include "framework/commands/degeneracy_test.h"
 #include "framework/commands/wait_cursor.h"
 #include "framework/parameters/par_factory.h"
-#include "framework/parameters/parameter_below.h"
+#include "framework/parameters/parameter_lookup.h"
 #include "framework/parameters/tool_parameter_access.h"
 #include "platform/opennurbs/on_brep.h"
 #include "platform/opennurbs/on_mesh.h"
@@ -83,7 +83,7 @@ void KAM_Patch4PointsOperator::DefineParameters() {
 
 void KAM_Patch4PointsOperator::FetchParameters() {
     if (m_fetched || !m_parameterList) return;
-    const auto find = [this](const char* key) { return ParameterBelow(m_parameterList, key); };
+    const auto find = [this](const char* key) { return FindBelow(m_parameterList, key); };
     m_points = find(kSelectedPoints);
     m_reference = find(kSelectedReference);
     m_tools = find(kToolArray);

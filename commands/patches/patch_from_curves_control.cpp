@@ -99,7 +99,7 @@ void KAM_PatchFromCurvesControl::HandleParameterDependencies(const KAM_String& k
     // analysis widgets; for another key they follow when an analysis needed it.
     using C = KAM_PatchFromCurvesControl;
     enum : unsigned { kRefresh = 1 };
-    static const KAM_KeyReaction<void (C::*)()> kReactions[] = {
+    static const KAM_KeyActionRow<void (C::*)()> kReactions[] = {
         {kSelectButton, &C::StartCurveSelection},
         {kSelectEdges, &C::TakePickedCurves, kRefresh},
         {kUseProjectionBase, &C::FollowProjectionBaseChoice, kRefresh},

@@ -13,7 +13,7 @@
 #include "framework/commands/degeneracy_test.h"
 #include "framework/commands/wait_cursor.h"
 #include "framework/parameters/par_factory.h"
-#include "framework/parameters/parameter_below.h"
+#include "framework/parameters/parameter_lookup.h"
 #include "platform/opennurbs/on_curve.h"
 #include "platform/opennurbs/on_nurbs_surface.h"
 #include "platform/rhino/rhino_app.h"
@@ -136,7 +136,7 @@ void KAM_PatchFromCurvesOperator::DefineParameters() {
 
 void KAM_PatchFromCurvesOperator::FetchParameters() {
     if (m_fetched || !m_parameterList) return;
-    const auto find = [this](const char* key) { return ParameterBelow(m_parameterList, key); };
+    const auto find = [this](const char* key) { return FindBelow(m_parameterList, key); };
     m_curves = find(kSelectEdges);
     m_reference = find(kSelectReference);
     m_tolerance = find(kEdgeTolerance);

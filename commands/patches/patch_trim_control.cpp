@@ -113,7 +113,7 @@ void KAM_PatchTrimControl::HandleParameterDependencies(const KAM_String& key, bo
     // computes again), the enable states and the analyses' widgets, each at most once.
     using C = KAM_PatchTrimControl;
     enum : unsigned { kChangesRun = 1, kEnables = 2, kAnalysisUI = 4 };
-    static const KAM_KeyReaction<void (C::*)()> kReactions[] = {
+    static const KAM_KeyActionRow<void (C::*)()> kReactions[] = {
         {kSelectTrimObjectsButton, &C::StartTrimObjectSelection, kChangesRun},
         {kSelectTrimObject, &C::TakeTrimObject, kEnables},
         {kSelectSurfaceButton, &C::StartSurfaceSelection, kChangesRun},

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "framework/parameters/par_factory.h"
-#include "framework/parameters/parameter_below.h"
+#include "framework/parameters/parameter_lookup.h"
 #include "kernel/base/kernel_constants.h"
 
 using namespace patch_trim;
@@ -23,7 +23,7 @@ void KAM_PatchTrimOperator::DefineParameters() {
 
 void KAM_PatchTrimOperator::FetchParameters() {
     if (m_fetched || !m_parameterList) return;
-    const auto find = [this](const char* key) { return ParameterBelow(m_parameterList, key); };
+    const auto find = [this](const char* key) { return FindBelow(m_parameterList, key); };
     m_surface = find(kSelectSurface);
     m_trimObject = find(kSelectTrimObject);
     m_calculatedTrimObject = find(kCalculatedTrimObject);

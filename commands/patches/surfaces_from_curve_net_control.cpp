@@ -69,7 +69,7 @@ void KAM_SurfacesFromCurveNetControl::HandleParameterDependencies(const KAM_Stri
     // (Apply is offered, OK computes), the enable states and the analysis widgets, each at most once.
     using C = KAM_SurfacesFromCurveNetControl;
     enum : unsigned { kChangesRun = 1, kEnables = 2, kAnalysisUI = 4 };
-    static const KAM_KeyReaction<void (C::*)()> kReactions[] = {
+    static const KAM_KeyActionRow<void (C::*)()> kReactions[] = {
         {kSelectCurvesButton, &C::StartCurveSelection},
         {kSelectCurves, nullptr, kChangesRun | kEnables | kAnalysisUI},
         {kUseProjectionBase, &C::TakeProjectionBaseUse, kEnables | kAnalysisUI},

@@ -8,7 +8,7 @@
 #include "document/wrappers/rhino_surface_object.h"
 #include "framework/commands/wait_cursor.h"
 #include "framework/parameters/par_factory.h"
-#include "framework/parameters/parameter_below.h"
+#include "framework/parameters/parameter_lookup.h"
 #include "kernel/creators/multi_blend_creator.h"
 #include "kernel/nurbs/nurbs_curve3d.h"
 #include "kernel/strips/curve_strip.h"
@@ -59,7 +59,7 @@ void KAM_SurfacesFromCurveNetOperator::DefineParameters() {
 
 void KAM_SurfacesFromCurveNetOperator::FetchParameters() {
     if (m_fetched || !m_parameterList) return;
-    const auto find = [this](const char* key) { return ParameterBelow(m_parameterList, key); };
+    const auto find = [this](const char* key) { return FindBelow(m_parameterList, key); };
     m_curves = find(kSelectCurves);
     m_reference = find(kSelectedReference);
     m_projectOnReference = find(kProjectOnReference);

@@ -1,5 +1,6 @@
-// A control's key -> reaction table: rows of a key, the edit's own work (a member of the control, or
-// none) and what follows it (bits the control names), searched in order.
+// A control's key -> action table: rows of a key, the edit's own work (a member of the control, or
+// none) and what follows it (bits the control names), searched in order. The rows of step rules and
+// enable states are in framework/commands/key_reactions.h.
 #pragma once
 
 #include <cstddef>
@@ -7,7 +8,7 @@
 #include "core/string.h"
 
 template <class Act>
-struct KAM_KeyReaction {
+struct KAM_KeyActionRow {
     const char* key;
     Act act = nullptr;
     unsigned follows = 0;

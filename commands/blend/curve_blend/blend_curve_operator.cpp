@@ -12,7 +12,7 @@
 #include "document/wrappers/rhino_object.h"
 #include "framework/commands/degeneracy_test.h"
 #include "commands/blend/curve_blend/blend_curve_keys.h"
-#include "framework/parameters/model_find.h"
+#include "framework/parameters/parameter_lookup.h"
 #include "framework/parameters/par_factory.h"
 #include "framework/parameters/parameter_values.h"
 #include "kernel/base/curve_contact.h"
@@ -86,7 +86,7 @@ void KAM_BlendCurveOperator::FetchParameters() {
         auto value = [&](KAM_ValueParameter_ptr& target, const char* stem) {
             target = ModelValue(m_parameterList, SideKey(stem, i));
         };
-        e.reference = ModelFind<KAM_ObjListParameter_ptr>(m_parameterList, SideKey(kSelectedReference, i));
+        e.reference = FindBelow<KAM_ObjListParameter_ptr>(m_parameterList, SideKey(kSelectedReference, i));
         value(e.continuity, kContinuityEdge);
         value(e.scaleFactor, kScaleFactorEdge);
         value(e.lengthRatio, kLengthRatioEdge);
@@ -107,8 +107,8 @@ void KAM_BlendCurveOperator::FetchParameters() {
     }
     m_orthogonal = ModelValue(m_parameterList, kOrthogonalFlag);
     m_curveType = ModelValue(m_parameterList, kCurveType);
-    m_curveChain = ModelFind<KAM_ObjListParameter_ptr>(m_parameterList, kCurveChain);
-    m_modificationInput = ModelFind<KAM_ObjListParameter_ptr>(m_parameterList, kModificationInput);
+    m_curveChain = FindBelow<KAM_ObjListParameter_ptr>(m_parameterList, kCurveChain);
+    m_modificationInput = FindBelow<KAM_ObjListParameter_ptr>(m_parameterList, kModificationInput);
     BindComparisonParameters(kReferenceStepType, kReferenceTransactionStep);
     SetInputParameter(kModificationInput);
 }

@@ -14,7 +14,7 @@
 #include "document/wrappers/rhino_surface_object.h"
 #include "framework/commands/degeneracy_test.h"
 #include "commands/blend/fillet_surface/fillet_surface_keys.h"
-#include "framework/parameters/model_find.h"
+#include "framework/parameters/parameter_lookup.h"
 #include "framework/parameters/par_factory.h"
 #include "framework/parameters/parameter_values.h"
 #include "kernel/base/kernel_constants.h"
@@ -77,7 +77,7 @@ void KAM_FilletSurfaceOperator::FetchParameters() {
     if (m_fetched || !m_parameterList) return;
     m_fetched = true;
     auto bind = [this](auto& target, const KAM_String& key) {
-        target = ModelFind<std::decay_t<decltype(target)>>(m_parameterList, key);
+        target = FindBelow<std::decay_t<decltype(target)>>(m_parameterList, key);
     };
     for (int s = 0; s < 2; ++s) {
         bind(m_set[s], SideKey(kSet, s));

@@ -14,7 +14,7 @@
 #include "document/wrappers/rhino_surface_object.h"
 #include "framework/commands/degeneracy_test.h"
 #include "commands/blend/surface_blend/blend_surface_keys.h"
-#include "framework/parameters/model_find.h"
+#include "framework/parameters/parameter_lookup.h"
 #include "framework/parameters/par_factory.h"
 #include "framework/parameters/parameter_values.h"
 #include "framework/parameters/tool_parameter_access.h"
@@ -68,7 +68,7 @@ void KAM_BlendSurfaceOperator::FetchParameters() {
             target = ModelValue(l, SideKey(stem, i));
         };
         auto objects = [&](KAM_ObjListParameter_ptr& target, const char* stem) {
-            target = ModelFind<KAM_ObjListParameter_ptr>(l, SideKey(stem, i));
+            target = FindBelow<KAM_ObjListParameter_ptr>(l, SideKey(stem, i));
         };
         objects(s.selectedCurves, kSelectedCurvesEdge);
         objects(s.selectedSurface, kSelectedSurface);
@@ -110,8 +110,8 @@ void KAM_BlendSurfaceOperator::FetchParameters() {
         value(s.scaleFactors, kScaleFactorsEdge);
         value(s.scaleLimits, kScaleLimitsEdge);
         value(s.scaleTangents, kScaleTangentsEdge);
-        s.couplingArray = ModelFind<KAM_ParameterArray_ptr>(l, SideKey(kToolArrayCouplingEdge, i));
-        s.scalingArray = ModelFind<KAM_ParameterArray_ptr>(l, SideKey(kToolArrayScalingEdge, i));
+        s.couplingArray = FindBelow<KAM_ParameterArray_ptr>(l, SideKey(kToolArrayCouplingEdge, i));
+        s.scalingArray = FindBelow<KAM_ParameterArray_ptr>(l, SideKey(kToolArrayScalingEdge, i));
     }
     auto value = [&](KAM_ValueParameter_ptr& target, const char* key) { target = ModelValue(l, key); };
     value(m_matching, kMatchingFlag);
