@@ -6,7 +6,7 @@
 
 #include "document/wrappers/feature_converter.h"
 #include "document/wrappers/rhino_point_object.h"
-#include "framework/analysis/analysis_manager.h"
+#include "commands/approximation/approximation_instant_analyses.h"
 #include "framework/parameters/par_factory.h"
 #include "framework/parameters/parameter_values.h"
 #include "framework/parameters/selection_setup.h"
@@ -87,30 +87,15 @@ void KAM_CurveApproximationControl::CreateParameterUI() {
 }
 
 void KAM_CurveApproximationControl::CreateAnalyses() {
-    auto enlist = [&](const KAM_AnalysisDefinition_ptr& d) {
-        (void)KAM_AnalysisManager::EnlistInstantAnalysis(d, GetRunId());
-    };
     // The input against the result; the command draws its own maximum marker.
-    m_deviationAnalysis = KAM_DeviationAnalysisDefinition_ptr::Adopt(new KAM_DeviationAnalysisDefinition);
-    m_deviationAnalysis->SetInputGroup(0, kInputResults, "");
-    m_deviationAnalysis->SetInputGroup(1, kInputObjectList, kCurveSelection);
-    m_deviationAnalysis->SetParameterList(KAM_ParameterList_ptr(m_listUI));
-    m_deviationAnalysis->BuildLocalParameterListUI(m_listUI, "");
-    m_deviationAnalysis->SetShowMin();
-    m_deviationAnalysis->SetShowMax();
-    enlist(KAM_AnalysisDefinition_ptr(m_deviationAnalysis));
+    m_deviationAnalysis =
+        EnlistDeviationAnalysis(m_listUI, GetRunId(), kInputResults, "", kInputObjectList, kCurveSelection, true);
     if (KAM_ValueParameterUI_ptr filter = ValueUI(m_listUI, kDeviationMaxFilter)) filter->SetBoolValue(true, true);
     m_maxFilterValue = ValueUI(m_listUI, kDeviationMaxFilterValue);
-    m_curvatureAnalysis = KAM_CurvatureAnalysisDefinition_ptr::Adopt(new KAM_CurvatureAnalysisDefinition);
-    m_curvatureAnalysis->SetInputGroup(0, kInputResults, "");
-    m_curvatureAnalysis->SetInputGroup(1, kInputNone, "");
-    m_curvatureAnalysis->SetParameterList(KAM_ParameterList_ptr(m_listUI));
-    m_curvatureAnalysis->BuildLocalParameterListUI(m_listUI, "");
-    enlist(KAM_AnalysisDefinition_ptr(m_curvatureAnalysis));
+    m_curvatureAnalysis = EnlistCurvatureAnalysis(m_listUI, GetRunId());
     m_adjustScale = ValueUI(m_listUI, kCurvatureAdjustScale);
     for (const char* key :
-         {kDeviationActivityFlag, kDeviationNbOfPoints, kDeviationNbOfGraphs, kDeviationScalingFactor,
-          kCurvatureActivityFlag, kCurvatureNbOfPoints, kCurvatureDisplayMode, kCurvatureShowMin, kCurvatureShowMax})
+         {kCurvatureActivityFlag, kCurvatureNbOfPoints, kCurvatureDisplayMode, kCurvatureShowMin, kCurvatureShowMax})
         (void)m_listUI->SetPersistent(key);
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "commands/approximation/approximation_analysis_dialogs.h"
+#include "commands/approximation/approximation_dialog_parts.h"
 #include "commands/approximation/curve_approximation_control.h"
 #include "commands/approximation/curve_approximation_operator.h"
 #include "framework/commands/command_family.h"
@@ -43,9 +44,7 @@ private:
     KAM_ComboBox m_disc;
     KAM_CheckBox m_keepInput, m_split, m_join;
     KAM_RadioBox m_continuity;
-    KAM_GroupBox m_analysisGroup;
-    KAM_CheckBox m_curvatureCheck, m_deviationCheck;
-    KAM_Button m_deviationOptions, m_curvatureOptions, m_curvatureAdjust;
+    KAM_DeviationCurvatureGroup m_analysis;
     KAM_CrvApproxDeviationAnalysisDialog m_deviationDialog;
     KAM_CrvApproxCurvatureAnalysisDialog m_curvatureDialog;
     KAM_ContextMenu_ptr m_menu;

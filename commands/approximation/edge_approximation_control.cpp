@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "display/displayables/display_object.h"
-#include "framework/analysis/analysis_manager.h"
+#include "commands/approximation/approximation_instant_analyses.h"
 #include "framework/parameters/par_factory.h"
 #include "framework/parameters/parameter_values.h"
 #include "framework/parameters/selection_setup.h"
@@ -56,18 +56,8 @@ void KAM_EdgeApproximationControl::CreateParameterUI() {
 }
 
 void KAM_EdgeApproximationControl::CreateAnalyses() {
-    m_deviationAnalysis = KAM_DeviationAnalysisDefinition_ptr::Adopt(new KAM_DeviationAnalysisDefinition);
-    if (!m_deviationAnalysis) return;
-    m_deviationAnalysis->SetInputGroup(0, 1, kSelectedEdge);
-    m_deviationAnalysis->SetInputGroup(1, 5, kSelectedEdge);
-    m_deviationAnalysis->SetParameterList(KAM_ParameterList_ptr(m_listUI));
-    m_deviationAnalysis->BuildLocalParameterListUI(m_listUI, "");
-    m_deviationAnalysis->SetShowMin();
-    m_deviationAnalysis->SetShowMax();
-    (void)KAM_AnalysisManager::EnlistInstantAnalysis(KAM_AnalysisDefinition_ptr(m_deviationAnalysis), GetRunId());
-    for (const char* key :
-         {kDeviationActivityFlag, kDeviationNbOfPoints, kDeviationNbOfGraphs, kDeviationScalingFactor})
-        (void)m_listUI->SetPersistent(key);
+    m_deviationAnalysis = EnlistDeviationAnalysis(m_listUI, GetRunId(), kInputObjectList, kSelectedEdge, kInputPairs,
+                                                  kSelectedEdge, true);
 }
 
 bool KAM_EdgeApproximationControl::EdgeComplete() const { return IsSelectionComplete(m_edge); }

@@ -46,10 +46,7 @@ void KAM_EdgeApproximationDialogWnd::CreateControls(ETSLayoutPane& root) {
     (void)m_deviation.Create(this);
     m_deviation.SetPrecision(3);
     (void)m_discLabel.Create(this, L"Discretization");
-    (void)m_disc.Create(this, false);
-    m_disc.AddItem(L"Original", 0);
-    m_disc.AddItem(L"Arc Length", 1);
-    m_disc.AddItem(L"Curvature", 2);
+    CreateDiscretizationCombo(m_disc, this);
     (void)m_analysisGroup.Create(this, L"Analysis");
     (void)m_impliedLabel.Create(this, L"Implied Spans");
     MakeValueField(m_implied, this);

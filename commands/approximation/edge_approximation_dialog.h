@@ -4,6 +4,7 @@
 // degree and span statistics of the old and the new trim curve.
 #pragma once
 
+#include "commands/approximation/approximation_dialog_parts.h"
 #include "commands/approximation/edge_approximation_control.h"
 #include "commands/approximation/edge_approximation_operator.h"
 #include "framework/commands/command_family.h"

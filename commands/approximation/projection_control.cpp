@@ -5,7 +5,7 @@
 
 #include "commands/approximation/projection_basic_operator.h"
 #include "document/wrappers/feature_geometry.h"
-#include "framework/analysis/analysis_manager.h"
+#include "commands/approximation/approximation_instant_analyses.h"
 #include "framework/parameters/par_factory.h"
 #include "framework/parameters/parameter_values.h"
 #include "framework/parameters/selection_setup.h"
@@ -69,25 +69,12 @@ void KAM_ProjectionControl::CreateParameterUI() {
 }
 
 void KAM_ProjectionControl::CreateAnalyses() {
-    auto enlist = [&](const KAM_AnalysisDefinition_ptr& d) {
-        (void)KAM_AnalysisManager::EnlistInstantAnalysis(d, GetRunId());
-    };
     // Both measure what the run projected: its results against the targets, and their curvature.
-    m_deviation = KAM_DeviationAnalysisDefinition_ptr::Adopt(new KAM_DeviationAnalysisDefinition);
-    m_deviation->SetInputGroup(0, kInputResults, "");
-    m_deviation->SetInputGroup(1, kInputObjectList, kTargetSelection);
-    m_deviation->SetParameterList(KAM_ParameterList_ptr(m_listUI));
-    m_deviation->BuildLocalParameterListUI(m_listUI, "");
-    enlist(KAM_AnalysisDefinition_ptr(m_deviation));
-    m_curvature = KAM_CurvatureAnalysisDefinition_ptr::Adopt(new KAM_CurvatureAnalysisDefinition);
-    m_curvature->SetInputGroup(0, kInputResults, "");
-    m_curvature->SetInputGroup(1, kInputNone, "");
-    m_curvature->SetParameterList(KAM_ParameterList_ptr(m_listUI));
-    m_curvature->BuildLocalParameterListUI(m_listUI, "");
-    enlist(KAM_AnalysisDefinition_ptr(m_curvature));
+    m_deviation =
+        EnlistDeviationAnalysis(m_listUI, GetRunId(), kInputResults, "", kInputObjectList, kTargetSelection, false);
+    m_curvature = EnlistCurvatureAnalysis(m_listUI, GetRunId());
     m_adjustScale = ValueUI(m_listUI, kCurvatureAdjustScale);
-    for (const char* key : {kDeviationActivityFlag, kDeviationNbOfPoints, kDeviationNbOfGraphs, kDeviationScalingFactor,
-                            kCurvatureActivityFlag, kCurvatureNbOfGraphs, kCurvatureNbOfPoints, kCurvatureDisplayMode,
+    for (const char* key : {kCurvatureActivityFlag, kCurvatureNbOfGraphs, kCurvatureNbOfPoints, kCurvatureDisplayMode,
                             kCurvatureUDirection, kCurvatureVDirection, kCurvatureShowMin, kCurvatureShowMax})
         (void)m_listUI->SetPersistent(key);
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "commands/approximation/approximation_analysis_dialogs.h"
+#include "commands/approximation/approximation_dialog_parts.h"
 #include "commands/approximation/projection_control.h"
 #include "commands/approximation/projection_operator.h"
 #include "framework/commands/command_family.h"
@@ -34,9 +35,7 @@ private:
     KAM_ComboBox m_directionCombo;
     KAM_SpinEdit m_degree, m_tolerance;
     KAM_CheckBox m_joinCheck, m_keepInputCheck;
-    KAM_GroupBox m_analysisGroup;
-    KAM_CheckBox m_deviationCheck, m_curvatureCheck;
-    KAM_Button m_deviationOptions, m_curvatureOptions, m_curvatureAdjust;
+    KAM_DeviationCurvatureGroup m_analysis;
     KAM_ProjectionLocalDeviationAnalysisDialog m_deviationDialog;
     KAM_ProjectionLocalCurvatureAnalysisDialog m_curvatureDialog;
 };

@@ -1,7 +1,7 @@
 // KAM_SurfaceApproximationControl: the Surface Approximation command's control; see surface_approximation_control.h.
 #include "commands/approximation/surface_approximation_control.h"
 
-#include "framework/analysis/analysis_manager.h"
+#include "commands/approximation/approximation_instant_analyses.h"
 #include "framework/parameters/par_factory.h"
 #include "framework/parameters/parameter_values.h"
 #include "framework/parameters/selection_setup.h"
@@ -44,17 +44,8 @@ void KAM_SurfaceApproximationControl::CreateParameterUI() {
 
 void KAM_SurfaceApproximationControl::CreateAnalyses() {
     // The result against the reference; the command draws its own maximum label.
-    m_deviation = KAM_DeviationAnalysisDefinition_ptr::Adopt(new KAM_DeviationAnalysisDefinition);
-    m_deviation->SetInputGroup(0, kInputResults, "");
-    m_deviation->SetInputGroup(1, kInputObjectList, kCurveSelection);
-    m_deviation->SetParameterList(KAM_ParameterList_ptr(m_listUI));
-    m_deviation->BuildLocalParameterListUI(m_listUI, "");
-    m_deviation->SetShowMin();
-    m_deviation->SetShowMax();
-    (void)KAM_AnalysisManager::EnlistInstantAnalysis(KAM_AnalysisDefinition_ptr(m_deviation), GetRunId());
-    for (const char* key :
-         {kDeviationActivityFlag, kDeviationNbOfPoints, kDeviationNbOfGraphs, kDeviationScalingFactor})
-        (void)m_listUI->SetPersistent(key);
+    m_deviation =
+        EnlistDeviationAnalysis(m_listUI, GetRunId(), kInputResults, "", kInputObjectList, kCurveSelection, true);
 }
 
 void KAM_SurfaceApproximationControl::UpdateDeviationLabel() {

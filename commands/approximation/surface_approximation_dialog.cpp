@@ -22,10 +22,7 @@ void KAM_SurfaceApproximationDialogWnd::CreateControls(ETSLayoutPane& root) {
     (void)m_degreeV.Create(this);
     (void)m_deviation.Create(this);
     m_deviation.SetPrecision(3);
-    (void)m_disc.Create(this, false);
-    m_disc.AddItem(L"Original", 0);
-    m_disc.AddItem(L"Arc Length", 1);
-    m_disc.AddItem(L"Curvature", 2);
+    CreateDiscretizationCombo(m_disc, this);
     (void)m_keepInput.Create(this, L"Keep Input");
     (void)m_analysisGroup.Create(this, L"Analysis");
     (void)m_deviationCheck.Create(this, L"Deviation");

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "commands/approximation/approximation_analysis_dialogs.h"
+#include "commands/approximation/approximation_dialog_parts.h"
 #include "commands/approximation/surface_approximation_control.h"
 #include "commands/approximation/surface_approximation_operator.h"
 #include "framework/commands/command_family.h"
