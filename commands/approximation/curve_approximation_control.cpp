@@ -38,8 +38,6 @@ KAM_CurveApproximationControl::KAM_CurveApproximationControl(int runId, const KA
         m_approx = KAM_CurveApproximationOperator_ptr(approx);
 }
 
-KAM_CurveApproximationControl::~KAM_CurveApproximationControl() = default;
-
 void KAM_CurveApproximationControl::CreateParameterUI() {
     for (const char* key : {kDeviationShowButton, kCurvatureShowButton})
         (void)KAM_ParFactory::CreateBoolParameterUI(m_listUI, key, false);

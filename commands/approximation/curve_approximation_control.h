@@ -17,7 +17,6 @@ class KAM_CurveApproximationControl : public KAM_CmdControlBase {
 
 public:
     KAM_CurveApproximationControl(int runId, const KAM_CmdOperatorBase_ptr& op, const KAM_ParameterListUI_ptr& list);
-    ~KAM_CurveApproximationControl() override;
 
     void Close() override;
     void CreateAnalyses() override;

@@ -14,8 +14,6 @@ KAM_CurveApproximationDialogWnd::KAM_CurveApproximationDialogWnd(CWnd* parent)
       m_deviationDialog(nullptr),
       m_curvatureDialog(nullptr) {}
 
-KAM_CurveApproximationDialogWnd::~KAM_CurveApproximationDialogWnd() = default;
-
 void KAM_CurveApproximationDialogWnd::CreateControls(ETSLayoutPane& root) {
     m_curveButton.SetMode(KAM_Button::kCheck);
     (void)m_curveButton.Create(this, L"Reference");

@@ -27,7 +27,6 @@ class KAM_CurveApproximationDialogWnd
       public KAM_DialogSingleton<KAM_CurveApproximationDialogWnd, KAM_DialogOwner::kNone> {
 public:
     explicit KAM_CurveApproximationDialogWnd(CWnd* parent);
-    ~KAM_CurveApproximationDialogWnd() override;
 
     void CreateControls(ETSLayoutPane& root) override;
     void Create3DTools() override;

@@ -207,13 +207,13 @@ bool KAM_CurveApproximationOperator::CanExecute(const char*, int) {
 }
 
 int KAM_CurveApproximationOperator::MaxDegree() const {
-    return ClampStoredInt(m_maxDegree ? m_maxDegree->GetIntValue() : RowOf(kParameters, kDegree).IntValue(), kMinDegree,
-                          kMaxDegree);
+    return ClampStoredInt(m_maxDegree ? m_maxDegree->GetIntValue() : RowOf(kParameters, kDegree).IntValue(),
+                          kLowestDegree, kHighestDegree);
 }
 
 double KAM_CurveApproximationOperator::MaxDeviation() const {
     return ClampStoredDouble(m_maxDeviation ? m_maxDeviation->GetDoubleValue() : RowOf(kParameters, kDeviation).value,
-                             kMinDeviation, kMaxDeviation);
+                             kLeastDeviation, kMostDeviation);
 }
 
 int KAM_CurveApproximationOperator::DiscMethod() const {

@@ -20,12 +20,6 @@ class KAM_CurveApproximationOperator : public KAM_CmdOperatorBase {
     KAM_DECLARE_KIND(KAM_CurveApproximationOperator, "KAM_CmdOperatorBase", "KAM_EventSubscriber")
 
 public:
-    // The dialog's ranges; stored values outside them are clamped when read.
-    static constexpr int kMinDegree = curve_approximation::kLowestDegree;
-    static constexpr int kMaxDegree = curve_approximation::kHighestDegree;
-    static constexpr double kMinDeviation = curve_approximation::kLeastDeviation;
-    static constexpr double kMaxDeviation = curve_approximation::kMostDeviation;
-
     KAM_CurveApproximationOperator();
     ~KAM_CurveApproximationOperator() override;
 

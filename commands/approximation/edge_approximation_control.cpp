@@ -26,8 +26,6 @@ KAM_EdgeApproximationControl::KAM_EdgeApproximationControl(int runId, const KAM_
         m_approx = KAM_EdgeApproximationOperator_ptr(approx);
 }
 
-KAM_EdgeApproximationControl::~KAM_EdgeApproximationControl() = default;
-
 void KAM_EdgeApproximationControl::CreateParameterUI() {
     // Applied and unchanged: OK computes again only after a change.
     m_needsApply = false;

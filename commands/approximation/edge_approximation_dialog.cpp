@@ -30,8 +30,6 @@ void CreateEdgeApproxDeviationDialog(KAM_Dialog& parent) {
 KAM_EdgeApproximationDialogWnd::KAM_EdgeApproximationDialogWnd(CWnd* parent)
     : KAM_Dialog(parent, L"Edge Approximation", kOk | kCancel | kApply | kUndoRedo), m_deviationDialog(nullptr) {}
 
-KAM_EdgeApproximationDialogWnd::~KAM_EdgeApproximationDialogWnd() = default;
-
 void KAM_EdgeApproximationDialogWnd::CreateControls(ETSLayoutPane& root) {
     m_edgeButton.SetMode(KAM_Button::kCheck);
     (void)m_edgeButton.Create(this, L"Edge");

@@ -30,7 +30,6 @@ class KAM_EdgeApproximationDialogWnd
       public KAM_DialogSingleton<KAM_EdgeApproximationDialogWnd, KAM_DialogOwner::kNone> {
 public:
     explicit KAM_EdgeApproximationDialogWnd(CWnd* parent);
-    ~KAM_EdgeApproximationDialogWnd() override;
 
     void CreateControls(ETSLayoutPane& root) override;
     void OnCommandHook(int code, int id, NMHDR* record) override;

@@ -25,12 +25,6 @@ constexpr double kShortestDirection = 1e-5;
 
 }  // namespace
 
-KAM_ProjectionControl::KAM_ProjectionControl(int runId, const KAM_CmdOperatorBase_ptr& op,
-                                             const KAM_ParameterListUI_ptr& list)
-    : KAM_CmdControlBase(runId, op, list) {}
-
-KAM_ProjectionControl::~KAM_ProjectionControl() = default;
-
 void KAM_ProjectionControl::CreateParameterUI() {
     KAM_ParFactory::CreateParametersUI(m_listUI, kControlParameters);
     m_deviationShow = ValueUI(m_listUI, kDeviationShowButton);

@@ -16,8 +16,6 @@ KAM_ProjectionDialogWnd::KAM_ProjectionDialogWnd(CWnd* parent)
       m_deviationDialog(nullptr),
       m_curvatureDialog(nullptr) {}
 
-KAM_ProjectionDialogWnd::~KAM_ProjectionDialogWnd() = default;
-
 void KAM_ProjectionDialogWnd::CreateControls(ETSLayoutPane& root) {
     (void)m_selectionGroup.Create(this, L"Selection");
     (void)m_objectButton.Create(this, L"Object");

@@ -21,7 +21,6 @@ class KAM_ProjectionDialogWnd : public KAM_Dialog,
                                 public KAM_DialogSingleton<KAM_ProjectionDialogWnd, KAM_DialogOwner::kNone> {
 public:
     explicit KAM_ProjectionDialogWnd(CWnd* parent);
-    ~KAM_ProjectionDialogWnd() override;
 
     void CreateControls(ETSLayoutPane& root) override;
     void OnCommandHook(int code, int id, NMHDR* record) override;

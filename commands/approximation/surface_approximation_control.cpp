@@ -15,8 +15,6 @@ KAM_SurfaceApproximationControl::KAM_SurfaceApproximationControl(int runId, cons
         m_approx = KAM_SurfaceApproximationOperator_ptr(approx);
 }
 
-KAM_SurfaceApproximationControl::~KAM_SurfaceApproximationControl() = default;
-
 void KAM_SurfaceApproximationControl::CreateParameterUI() {
     // Applied and unchanged: OK computes again only after a change.
     m_needsApply = false;

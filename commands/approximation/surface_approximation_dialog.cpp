@@ -6,8 +6,6 @@ using namespace surface_approximation;
 KAM_SurfaceApproximationDialogWnd::KAM_SurfaceApproximationDialogWnd(CWnd* parent)
     : KAM_Dialog(parent, L"Surface Approximation", kOk | kCancel | kApply | kUndoRedo), m_deviationDialog(nullptr) {}
 
-KAM_SurfaceApproximationDialogWnd::~KAM_SurfaceApproximationDialogWnd() = default;
-
 void KAM_SurfaceApproximationDialogWnd::CreateControls(ETSLayoutPane& root) {
     m_referenceButton.SetMode(KAM_Button::kCheck);
     (void)m_referenceButton.Create(this, L"Reference");

@@ -22,7 +22,6 @@ class KAM_SurfaceApproximationDialogWnd
       public KAM_DialogSingleton<KAM_SurfaceApproximationDialogWnd, KAM_DialogOwner::kNone> {
 public:
     explicit KAM_SurfaceApproximationDialogWnd(CWnd* parent);
-    ~KAM_SurfaceApproximationDialogWnd() override;
 
     void CreateControls(ETSLayoutPane& root) override;
     void OnCommandHook(int code, int id, NMHDR* record) override;

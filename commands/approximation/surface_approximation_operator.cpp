@@ -60,20 +60,15 @@ bool KAM_SurfaceApproximationOperator::CanExecute(const char*, int) {
     return m_reference && m_reference->GetCount() > 0;
 }
 
-int KAM_SurfaceApproximationOperator::MaxDegreeU() const {
-    const KAM_ValueParameter_ptr p = Value(kDegreeU);
-    return ClampStoredInt(p ? p->GetIntValue() : RowOf(kParameters, kDegreeU).IntValue(), kMinDegree, kMaxDegree);
-}
-
-int KAM_SurfaceApproximationOperator::MaxDegreeV() const {
-    const KAM_ValueParameter_ptr p = Value(kDegreeV);
-    return ClampStoredInt(p ? p->GetIntValue() : RowOf(kParameters, kDegreeU).IntValue(), kMinDegree, kMaxDegree);
+int KAM_SurfaceApproximationOperator::MaxDegree(const char* key) const {
+    const KAM_ValueParameter_ptr p = Value(key);
+    return ClampStoredInt(p ? p->GetIntValue() : RowOf(kParameters, key).IntValue(), kLowestDegree, kHighestDegree);
 }
 
 double KAM_SurfaceApproximationOperator::MaxDeviation() const {
     const KAM_ValueParameter_ptr p = Value(kDeviation);
-    return ClampStoredDouble(p ? p->GetDoubleValue() : RowOf(kParameters, kDeviation).value, kMinDeviation,
-                             kMaxDeviation);
+    return ClampStoredDouble(p ? p->GetDoubleValue() : RowOf(kParameters, kDeviation).value, kLeastDeviation,
+                             kMostDeviation);
 }
 
 int KAM_SurfaceApproximationOperator::DiscMethod() const {

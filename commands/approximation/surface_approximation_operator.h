@@ -15,11 +15,6 @@ class KAM_SurfaceApproximationOperator : public KAM_CmdOperatorBase {
     KAM_DECLARE_KIND(KAM_SurfaceApproximationOperator, "KAM_CmdOperatorBase", "KAM_EventSubscriber")
 
 public:
-    static constexpr int kMinDegree = surface_approximation::kLowestDegree;
-    static constexpr int kMaxDegree = surface_approximation::kHighestDegree;
-    static constexpr double kMinDeviation = surface_approximation::kLeastDeviation;
-    static constexpr double kMaxDeviation = surface_approximation::kMostDeviation;
-
     KAM_SurfaceApproximationOperator();
     ~KAM_SurfaceApproximationOperator() override;
 
@@ -37,12 +32,13 @@ public:
     static KAM_WString DeviationLabel(double deviation);
 
     // The settings as the fit uses them, clamped to the dialog's ranges.
-    int MaxDegreeU() const;
-    int MaxDegreeV() const;
+    int MaxDegreeU() const { return MaxDegree(surface_approximation::kDegreeU); }
+    int MaxDegreeV() const { return MaxDegree(surface_approximation::kDegreeV); }
     double MaxDeviation() const;
     int DiscMethod() const;
 
 private:
+    int MaxDegree(const char* key) const;
     void RemoveLabel(bool redraw);
     // The step's answer from a fitted surface: a copy of it in the output list and the deviation written.
     int Answer(const KAM_FeatureObj_ptr& reference, const KAM_Surface_ptr& fitted, double deviation,

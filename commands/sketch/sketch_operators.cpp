@@ -36,8 +36,6 @@ void SetInts(const KAM_ValueParameter_ptr& p, const std::vector<int>& values, bo
 KAM_DynSketchOperator::KAM_DynSketchOperator()
     : m_computation(KAM_CurveSketchingOpImpl_ptr::Adopt(new KAM_CurveSketchingOpImpl)) {}
 
-KAM_DynSketchOperator::~KAM_DynSketchOperator() = default;
-
 void KAM_DynSketchOperator::DefineParameters() {
     m_parameterList = KAM_ParFactory::CreateRootParameterList(ListName(), 1);
     const KAM_ParameterList_ptr& l = m_parameterList;

@@ -49,8 +49,6 @@ KAM_SmoothCmdControl::KAM_SmoothCmdControl(int runId, const KAM_CmdOperatorBase_
     if (auto* smooth = dynamic_cast<KAM_SmoothCmdOperator*>(op.Get())) m_smooth = KAM_SmoothCmdOperator_ptr(smooth);
 }
 
-KAM_SmoothCmdControl::~KAM_SmoothCmdControl() = default;
-
 void KAM_SmoothCmdControl::CreateParameterUI() {
     // Applied and unchanged: OK alone runs no further step.
     m_needsApply = false;

@@ -18,7 +18,6 @@ public:
     static constexpr int kEdges = 4;  // the kernel's order: v = min, u = max, v = max, u = min
 
     KAM_SmoothCmdControl(int runId, const KAM_CmdOperatorBase_ptr& op, const KAM_ParameterListUI_ptr& list);
-    ~KAM_SmoothCmdControl() override;
 
     void Close() override;
     void OnSelectionDone() override;
