@@ -11,6 +11,7 @@
 #include "framework/parameters/parameter_values.h"
 #include "framework/parameters/selection_setup.h"
 #include "framework/parameters/tool_parameter_access.h"
+#include "ui/tools/point_tool.h"
 #include "kernel/base/kernel_constants.h"
 #include "kernel/fitting/curve_connect_operator.h"
 #include "kernel/nurbs/nurbs_curve3d.h"
@@ -19,12 +20,6 @@
 #include "platform/windows/win_keyboard.h"
 
 using namespace curve_approximation;
-
-namespace {
-
-constexpr int kHandleMoved = 0x10000000;
-
-}  // namespace
 
 KAM_WString ContinuityToolText(int order) {
     static const wchar_t* const texts[] = {L"(P)", L"(T)", L"(C)", L"(F)", L"(S)"};
@@ -379,7 +374,7 @@ void KAM_CurveApproximationControl::HandleParameterDependencies(const KAM_String
             KAM_UiPointToolParameterAccess access(m_toolArray->GetElementList(i));
             if (!access.IsValid()) continue;
             if (access.GetUiTool()->IsSelected()) selected.Append(i);
-            if (access.TakeEvent() == kHandleMoved) moved = true;
+            if (access.TakeEvent() == KAM_3DUIPointTool::kEventMoved) moved = true;
         }
         if (selected.GetCount() == 1) {
             m_current = selected[0];

@@ -11,6 +11,8 @@
 #include "framework/parameters/par_factory.h"
 #include "framework/parameters/parameter_values.h"
 #include "framework/parameters/selection_setup.h"
+#include "ui/tools/point_tool.h"
+#include "ui/tools/vector_tool.h"
 #include "kernel/base/kernel_constants.h"
 #include "kernel/base/line.h"
 #include "kernel/creators/helix_surface_creator.h"
@@ -28,10 +30,9 @@ using namespace helix_surf;
 namespace {
 
 constexpr int kOpenCurves = 8;
-constexpr int kVisible = 0x1;
-constexpr int kEnabled = 0x2;
-constexpr int kHandleMoved = 0x10000000;
-constexpr int kConstrained = 0x10000;
+// The tools' shown and enabled bits.
+constexpr int kVisible = KAM_3DUIPointTool::kToolVisible;
+constexpr int kEnabled = KAM_3DUIPointTool::kToolEnabled;
 
 bool AnyUnset(const KAM_Point3d& p) {
     return p.x == KAM_UNSET_VALUE || p.y == KAM_UNSET_VALUE || p.z == KAM_UNSET_VALUE;
@@ -105,9 +106,11 @@ void KAM_HelixSurfControl::CreateParameterUI() {
         m_arrow->GetOrigin()->SetPointValue(KAM_Point3d(0, 0, 0), false);
         m_arrow->SetToolFlag8(true);
         m_arrow->GetDirection()->SetVectorValue(KAM_Point3d(0, 0, 1), true);
-        SetBits(m_arrow->GetAttributes(), 0x20 | 0x40, 0);
+        SetBits(m_arrow->GetAttributes(), KAM_3DUIVectorTool::kDirectionFixed | KAM_3DUIVectorTool::kHideClickMarker,
+                0);
         m_arrow->SetLength(50.0);
-        SetBits(m_arrow->GetAttributes(), 0x1, 0x4 | 0x100);
+        SetBits(m_arrow->GetAttributes(), KAM_3DUIVectorTool::kTipFixed,
+                KAM_3DUIVectorTool::kKeepInRotationPlane | KAM_3DUIVectorTool::kSnapAngle);
         SetBits(m_arrow->GetUiTool()->GetAttributes(), 0, kVisible);
         m_arrow->GetUiTool()->SetToolFlag2(false);
     }
@@ -120,7 +123,7 @@ void KAM_HelixSurfControl::CreateParameterUI() {
         const KAM_UiPointToolParameterAccess_ptr& t = m_pointTools[i];
         if (!t || !t->GetToolPosition()) continue;
         t->GetToolPosition()->SetPointValue(KAM_Point3d(0, 0, 0), false);
-        SetBits(t->GetAttributes(), 0, 0x2);
+        SetBits(t->GetAttributes(), 0, KAM_3DUIPointTool::kFixed);
         SetBits(t->GetUiTool()->GetAttributes(), 0, kVisible);
         t->GetUiTool()->SetToolFlag2(false);
     }
@@ -226,7 +229,7 @@ void KAM_HelixSurfControl::HandleParameterDependencies(const KAM_String& key, bo
     } else if (key == kPointToolMin || key == kPointToolMax) {
         const int i = key == kPointToolMin ? 0 : 1;
         m_lastTool = i;
-        if (!m_pointTools[i] || m_pointTools[i]->TakeEvent() != kHandleMoved) return;
+        if (!m_pointTools[i] || m_pointTools[i]->TakeEvent() != KAM_3DUIPointTool::kEventMoved) return;
         KAM_Point3d p(0, 0, 0);
         if (m_pointTools[i]->GetToolPosition()) p = PointOf(m_pointTools[i]->GetToolPosition());
         if (m_positions[i]) m_positions[i]->SetPointValue(p, true);
@@ -292,7 +295,7 @@ void KAM_HelixSurfControl::UpdatePositionTools(bool placeAtEnds) {
         t->GetToolPosition()->SetPointValue(p[i], false);
         t->GetUiTool()->SetReferenceGeometry(objects);
         const KAM_ValueParameter_ptr& ui = t->GetUiTool()->GetAttributes();
-        SetBits(ui, kConstrained, 0);
+        SetBits(ui, KAM_3DUIPointTool::kKeepOnReference, 0);
         SetBits(ui, selected ? kVisible : 0, selected ? 0 : kVisible);
         t->GetUiTool()->SetToolFlag2(selected);
         t->DispatchModified();

@@ -10,13 +10,13 @@
 #include "framework/parameters/selection_setup.h"
 #include "framework/parameters/tool_parameter_access.h"
 #include "platform/windows/win_keyboard.h"
+#include "ui/tools/point_tool.h"
 
 using namespace sketch;
 
 namespace {
 
 constexpr int kResultChannel = 2048;
-constexpr int kHandleMoved = 0x10000000;
 
 int CountOf(const KAM_SelectionParameter_ptr& s) { return s ? s->GetFeatures().GetCount() : 0; }
 
@@ -219,7 +219,7 @@ void KAM_DynSketchControl::HandleToolArray() {
     bool moved = false;
     for (int id : GetToolEventIds(m_toolArray)) {
         const KAM_UiPointToolParameterAccess_ptr tool = GetPointToolAccessById(m_toolArray, id);
-        if (tool && tool->TakeEvent() == kHandleMoved) moved = true;
+        if (tool && tool->TakeEvent() == KAM_3DUIPointTool::kEventMoved) moved = true;
     }
     if (!IsOn(m_pointsInitialized)) return;
     const int mode = GetForcedTransactionMode();

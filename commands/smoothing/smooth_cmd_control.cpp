@@ -6,6 +6,7 @@
 #include "framework/parameters/par_factory.h"
 #include "framework/parameters/parameter_values.h"
 #include "framework/parameters/selection_setup.h"
+#include "ui/tools/point_tool.h"
 #include "kernel/base/curve3d.h"
 #include "kernel/base/kernel_constants.h"
 #include "kernel/base/surface.h"
@@ -15,10 +16,9 @@ using namespace smoothing;
 namespace {
 
 constexpr double kClosedTolerance = 0.001;
-// The tool's own attributes: bit 2 keeps the handle from being dragged, 0x400 shows its label.
-constexpr int kNotDraggable = 0x2;
+// The point tool's attribute that shows its label.
 constexpr int kShowLabel = 0x400;
-constexpr int kVisible = 0x1;
+constexpr int kVisible = KAM_3DUIPointTool::kToolVisible;
 
 const wchar_t* const kEndHeaders[2] = {L"Start", L"End"};
 const wchar_t* const kEdgeHeaders[4] = {L"V Start", L"U End", L"V End", L"U Start"};
@@ -113,7 +113,7 @@ void KAM_SmoothCmdControl::CreateParameterUI() {
     auto setUpTool = [](const KAM_UiPointToolParameterAccess_ptr& t) {
         if (!t || !t->GetToolPosition()) return;
         t->GetToolPosition()->SetPointValue(KAM_Point3d(0, 0, 0), false);
-        SetBits(t->GetAttributes(), kNotDraggable, 0);
+        SetBits(t->GetAttributes(), KAM_3DUIPointTool::kFixed, 0);
         SetBits(t->GetUiTool()->GetAttributes(), 0, kVisible);
         t->GetUiTool()->SetToolFlag2(false);
     };
