@@ -13,6 +13,7 @@
 #include "framework/parameters/par_factory.h"
 #include "framework/parameters/parameter_values.h"
 #include "framework/parameters/tool_parameter_access.h"
+#include "framework/parameters/parameter_lookup.h"
 #include "kernel/base/kernel_constants.h"
 #include "kernel/fitting/curve3d_approx_operator.h"
 #include "kernel/fitting/curve_connect_operator.h"
@@ -183,11 +184,7 @@ void KAM_CurveApproximationOperator::DefineParameters() {
 
 void KAM_CurveApproximationOperator::FetchParameters() {
     if (m_fetched || !m_parameterList) return;
-    auto find = [this](const char* key) {
-        KAM_ParameterBase_ptr p;
-        (void)m_parameterList->FindParameter(key, p, true);
-        return p;
-    };
+    auto find = [this](const char* key) { return FindBelow(m_parameterList, key); };
     m_curveSelection = find(kCurveSelection);
     m_solitary = find(kSolitaryCurve);
     m_gap = find(kGapTolerance);

@@ -187,9 +187,7 @@ void KAM_EdgeApproximationOperator::DefineParameters() {
 }
 
 KAM_ValueParameter_ptr KAM_EdgeApproximationOperator::Value(const char* key) const {
-    KAM_ParameterBase_ptr p;
-    if (m_parameterList) (void)m_parameterList->FindParameter(key, p, true);
-    return KAM_ValueParameter_ptr(p);
+    return ModelValue(m_parameterList, key);
 }
 
 void KAM_EdgeApproximationOperator::FetchParameters() {

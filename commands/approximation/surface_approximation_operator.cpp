@@ -51,9 +51,7 @@ void KAM_SurfaceApproximationOperator::FetchParameters() {
 }
 
 KAM_ValueParameter_ptr KAM_SurfaceApproximationOperator::Value(const char* key) const {
-    KAM_ParameterBase_ptr p;
-    if (m_parameterList) (void)m_parameterList->FindParameter(key, p, true);
-    return KAM_ValueParameter_ptr(p);
+    return ModelValue(m_parameterList, key);
 }
 
 bool KAM_SurfaceApproximationOperator::CanExecute(const char*, int) {

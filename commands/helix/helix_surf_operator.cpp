@@ -10,6 +10,7 @@
 #include "document/wrappers/feature_converter.h"
 #include "framework/parameters/par_factory.h"
 #include "framework/parameters/parameter_values.h"
+#include "framework/parameters/parameter_lookup.h"
 #include "kernel/base/kernel_constants.h"
 #include "kernel/base/line.h"
 #include "kernel/base/polyline3d.h"
@@ -59,11 +60,7 @@ void KAM_HelixSurfOperator::DefineParameters() {
 
 void KAM_HelixSurfOperator::FetchParameters() {
     if (m_fetched || !m_parameterList) return;
-    auto find = [this](const char* key) {
-        KAM_ParameterBase_ptr p;
-        (void)m_parameterList->FindParameter(key, p, true);
-        return p;
-    };
+    auto find = [this](const char* key) { return FindBelow(m_parameterList, key); };
     m_curve = find(kSelectedCurve);
     m_stopPointSelection = find(kSelectedStopPoint);
     m_pointOnAxis = find(kPointOnAxis);

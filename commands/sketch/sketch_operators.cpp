@@ -7,6 +7,7 @@
 #include "framework/parameters/parameter_access.h"
 #include "framework/parameters/parameter_values.h"
 #include "framework/parameters/tool_parameter_access.h"
+#include "framework/parameters/parameter_lookup.h"
 
 using namespace sketch;
 
@@ -46,11 +47,7 @@ void KAM_DynSketchOperator::DefineParameters() {
 
 void KAM_DynSketchOperator::FetchParameters() {
     if (!m_parameterList) return;
-    auto find = [this](const char* key) {
-        KAM_ParameterBase_ptr p;
-        (void)m_parameterList->FindParameter(key, p, true);
-        return p;
-    };
+    auto find = [this](const char* key) { return FindBelow(m_parameterList, key); };
     m_selectedPoints = find(kSelectedPoints);
     m_selectedCurves = find(kSelectedCurves);
     m_selectedReference = find(kSelectedReference);

@@ -11,6 +11,7 @@
 #include "document/wrappers/feature_converter.h"
 #include "framework/parameters/par_factory.h"
 #include "framework/parameters/parameter_values.h"
+#include "framework/parameters/parameter_lookup.h"
 #include "kernel/base/curve_contact.h"
 #include "kernel/base/kernel_constants.h"
 #include "kernel/base/polyline3d.h"
@@ -46,11 +47,7 @@ void KAM_SmoothCmdOperator::DefineParameters() {
 
 void KAM_SmoothCmdOperator::FetchParameters() {
     if (m_fetched || !m_parameterList) return;
-    auto find = [this](const char* key) {
-        KAM_ParameterBase_ptr p;
-        (void)m_parameterList->FindParameter(key, p, true);
-        return p;
-    };
+    auto find = [this](const char* key) { return FindBelow(m_parameterList, key); };
     m_selection = find(kSelectObjects);
     m_factorU = find(kFactorU);
     m_factorV = find(kFactorV);
