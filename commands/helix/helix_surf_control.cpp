@@ -2,6 +2,7 @@
 #include "commands/helix/helix_surf_control.h"
 
 #include <cmath>
+#include <span>
 #include <string>
 
 #include "commands/helix/helix_surf_keys.h"
@@ -148,103 +149,183 @@ void KAM_HelixSurfControl::SetArrow(const KAM_Point3d& origin, const KAM_Point3d
     if (dispatch) m_arrow->DispatchModified();
 }
 
+// The model's notifications: after a step the deviation display and the enable states, otherwise the
+// tools follow the values they show.
+const KAM_HelixSurfControl::Reaction KAM_HelixSurfControl::kModelReactions[] = {
+    {"TransactionDone", 0, &KAM_HelixSurfControl::ShowDeviation, true},
+    {"UndoRedoDone", 0, &KAM_HelixSurfControl::ShowDeviation, true},
+    {kSelectedCurve, 0, &KAM_HelixSurfControl::FollowCurve, false},
+    {kPointOnAxis, 0, &KAM_HelixSurfControl::FollowAxisPoint, false},
+    {kDirectionOfAxis, 0, &KAM_HelixSurfControl::FollowAxisDirection, false},
+    {kPositionMin, 0, &KAM_HelixSurfControl::FollowPosition, false},
+    {kPositionMax, 1, &KAM_HelixSurfControl::FollowPosition, false},
+};
+
+// The edits in the dialog and the views.
+const KAM_HelixSurfControl::Reaction KAM_HelixSurfControl::kUiReactions[] = {
+    {kSelectCurveButton, 0, &KAM_HelixSurfControl::PickCurve, false},
+    {kSelectedCurve, 0, &KAM_HelixSurfControl::TakeCurve, true},
+    {kSelectStopPointButton, 0, &KAM_HelixSurfControl::PickStopPoint, false},
+    {kSelectedStopPoint, 0, &KAM_HelixSurfControl::TakePickedStopPoint, true},
+    {kPointOnAxis, 0, &KAM_HelixSurfControl::MoveAxisPoint, false},
+    {kDirectionOfAxis, 0, &KAM_HelixSurfControl::TurnAxis, false},
+    {kTypeOfAxis, 0, &KAM_HelixSurfControl::TakeAxisType, true},
+    {kCreateCPlane, 0, &KAM_HelixSurfControl::NewConstructionPlane, false},
+    {kSuggestAxisButton, 0, &KAM_HelixSurfControl::SuggestAxisAndApply, true},
+    {kCheckUseStopPoint, 0, &KAM_HelixSurfControl::TakeUseStopPoint, true},
+    {kStopPoint, 0, &KAM_HelixSurfControl::TakeStopPointValue, false},
+    {kLiftAngle, 0, &KAM_HelixSurfControl::ApplySetting, false},
+    {kRangeRotationFrom, 0, &KAM_HelixSurfControl::ApplySetting, false},
+    {kRangeRotationTo, 0, &KAM_HelixSurfControl::ApplySetting, false},
+    {kPointToolMin, 0, &KAM_HelixSurfControl::DragLimit, false},
+    {kPointToolMax, 1, &KAM_HelixSurfControl::DragLimit, false},
+    {kDeviationValueFlag, 0, &KAM_HelixSurfControl::ShowDeviation, false},
+};
+
 void KAM_HelixSurfControl::HandleParameterDependencies(const KAM_String& key, bool fromUI) {
-    if (!fromUI) {
-        if (key == "TransactionDone" || key == "UndoRedoDone") {
-            if (m_helix) m_helix->UpdateDeviationDisplay(IsOn(m_deviationFlag));
-            UpdateEnableStates();
-        } else if (key == kSelectedCurve) {
-            UpdatePositionTools(false);
-        } else if (key == kPointOnAxis) {
-            if (m_arrow && m_arrow->IsValid()) m_arrow->GetOrigin()->SetPointValue(PointOf(m_pointOnAxis), false);
-        } else if (key == kDirectionOfAxis) {
-            if (m_arrow && m_arrow->IsValid())
-                SetArrow(m_arrow->GetOrigin() ? PointOf(m_arrow->GetOrigin()) : KAM_Point3d(0, 0, 0),
-                         PointOf(m_directionOfAxis), false);
-        } else if (key == kPositionMin || key == kPositionMax) {
-            const int i = key == kPositionMin ? 0 : 1;
-            if (m_pointTools[i] && m_pointTools[i]->GetToolPosition())
-                m_pointTools[i]->GetToolPosition()->SetPointValue(PointOf(m_positions[i]), false);
-        }
+    const std::span<const Reaction> rows =
+        fromUI ? std::span<const Reaction>(kUiReactions) : std::span<const Reaction>(kModelReactions);
+    for (const Reaction& row : rows) {
+        if (key != row.key) continue;
+        // A reaction that ends early leaves the enable states as they are.
+        if ((this->*row.react)(row.side) && row.enables) UpdateEnableStates();
         return;
     }
-    if (key == kSelectCurveButton) {
-        if (IsOn(m_selectCurve) && GetSelector()) (void)StartSelection(m_curveSelection, false);
-    } else if (key == kSelectedCurve) {
-        if (m_curveSelection) m_curveSelection->SetHighlight(true, false);
-        UpdatePositionTools(true);
-        (void)SuggestAxis();
-        Apply(KAM_TransactionApply);
-        UpdateEnableStates();
-    } else if (key == kSelectStopPointButton) {
-        if (IsOn(m_selectStopPoint)) {
-            SetEnabled(m_stopPoint, false);
-            (void)StartSelection(m_stopPointSelection, false);
-        }
-    } else if (key == kSelectedStopPoint) {
-        if (!IsSelectionComplete(m_stopPointSelection)) return;
-        TakeStopPoint();
-        (void)SuggestAxis();
-        Apply(KAM_TransactionApply);
-        UpdateEnableStates();
-    } else if (key == kPointOnAxis) {
-        if (m_arrow && m_arrow->IsValid()) {
-            m_arrow->GetOrigin()->SetPointValue(PointOf(m_pointOnAxis), false);
-            m_arrow->DispatchModified();
-        }
-        Apply(KAM_TransactionApply);
-    } else if (key == kDirectionOfAxis) {
-        if (m_arrow && m_arrow->IsValid()) SetArrow(PointOf(m_arrow->GetOrigin()), PointOf(m_directionOfAxis), true);
-        Apply(KAM_TransactionApply);
-    } else if (key == kTypeOfAxis) {
-        const int type = IntOf(m_typeOfAxis);
-        if (type >= 0 && type <= 2) {
-            const KAM_Point3d d(type == 0 ? 1 : 0, type == 1 ? 1 : 0, type == 2 ? 1 : 0);
-            if (m_directionOfAxis) m_directionOfAxis->SetVectorValue(d, true);
-            if (m_arrow && m_arrow->IsValid()) SetArrow(PointOf(m_arrow->GetOrigin()), d, true);
-        } else if (m_arrow && m_arrow->IsValid()) {
-            m_arrow->DispatchModified();
-        }
-        Apply(KAM_TransactionApply);
-        UpdateEnableStates();
-    } else if (key == kCreateCPlane) {
-        (void)CreateConstructionPlane();
-    } else if (key == kSuggestAxisButton) {
-        (void)SuggestAxis();
-        Apply(KAM_TransactionApply);
-        UpdateEnableStates();
-    } else if (key == kCheckUseStopPoint) {
-        if (IsOn(m_useStopPoint)) {
-            if (m_typeOfAxis) m_typeOfAxis->SetIntValue(KAM_HelixSurfOperator::kAxisFree, true);
-            if (AllUnset(PointOf(m_stopPoint)))
-                (void)StartSelection(m_stopPointSelection, false);
-            else if (SuggestAxis())
-                Apply(KAM_TransactionApply);
-        }
-        UpdateEnableStates();
-    } else if (key == kStopPoint) {
-        if (SuggestAxis()) Apply(KAM_TransactionApply);
-    } else if (key == kLiftAngle || key == kRangeRotationFrom || key == kRangeRotationTo) {
-        Apply(KAM_TransactionApply);
-    } else if (key == kPointToolMin || key == kPointToolMax) {
-        const int i = key == kPointToolMin ? 0 : 1;
-        m_lastTool = i;
-        if (!m_pointTools[i] || m_pointTools[i]->TakeEvent() != KAM_3DUIPointTool::kEventMoved) return;
-        KAM_Point3d p(0, 0, 0);
-        if (m_pointTools[i]->GetToolPosition()) p = PointOf(m_pointTools[i]->GetToolPosition());
-        if (m_positions[i]) m_positions[i]->SetPointValue(p, true);
-        if (IsOn(m_useStopPoint)) (void)SuggestAxis();
-        const int mode = GetForcedTransactionMode();
-        if (mode == KAM_TransactionDynamicEnd)
-            Apply(KAM_TransactionDynamicEnd);
-        else if (mode == KAM_TransactionDynamicStep) {
-            // Without Shift a drag recomputes once, at its end.
-            if (GetAsyncKeyState(VK_SHIFT) < 0) Apply(KAM_TransactionDynamicStep);
-        } else
-            Apply(KAM_TransactionDynamicStep);
-    } else if (key == kDeviationValueFlag) {
-        if (m_helix) m_helix->UpdateDeviationDisplay(IsOn(m_deviationFlag));
+}
+
+bool KAM_HelixSurfControl::ShowDeviation(int) {
+    if (m_helix) m_helix->UpdateDeviationDisplay(IsOn(m_deviationFlag));
+    return true;
+}
+
+bool KAM_HelixSurfControl::FollowCurve(int) {
+    UpdatePositionTools(false);
+    return true;
+}
+
+bool KAM_HelixSurfControl::FollowAxisPoint(int) {
+    if (m_arrow && m_arrow->IsValid()) m_arrow->GetOrigin()->SetPointValue(PointOf(m_pointOnAxis), false);
+    return true;
+}
+
+bool KAM_HelixSurfControl::FollowAxisDirection(int) {
+    if (m_arrow && m_arrow->IsValid())
+        SetArrow(m_arrow->GetOrigin() ? PointOf(m_arrow->GetOrigin()) : KAM_Point3d(0, 0, 0),
+                 PointOf(m_directionOfAxis), false);
+    return true;
+}
+
+bool KAM_HelixSurfControl::FollowPosition(int side) {
+    if (m_pointTools[side] && m_pointTools[side]->GetToolPosition())
+        m_pointTools[side]->GetToolPosition()->SetPointValue(PointOf(m_positions[side]), false);
+    return true;
+}
+
+bool KAM_HelixSurfControl::PickCurve(int) {
+    if (IsOn(m_selectCurve) && GetSelector()) (void)StartSelection(m_curveSelection, false);
+    return true;
+}
+
+bool KAM_HelixSurfControl::TakeCurve(int) {
+    if (m_curveSelection) m_curveSelection->SetHighlight(true, false);
+    UpdatePositionTools(true);
+    (void)SuggestAxis();
+    Apply(KAM_TransactionApply);
+    return true;
+}
+
+bool KAM_HelixSurfControl::PickStopPoint(int) {
+    if (IsOn(m_selectStopPoint)) {
+        SetEnabled(m_stopPoint, false);
+        (void)StartSelection(m_stopPointSelection, false);
     }
+    return true;
+}
+
+bool KAM_HelixSurfControl::TakePickedStopPoint(int) {
+    if (!IsSelectionComplete(m_stopPointSelection)) return false;
+    TakeStopPoint();
+    (void)SuggestAxis();
+    Apply(KAM_TransactionApply);
+    return true;
+}
+
+bool KAM_HelixSurfControl::MoveAxisPoint(int) {
+    if (m_arrow && m_arrow->IsValid()) {
+        m_arrow->GetOrigin()->SetPointValue(PointOf(m_pointOnAxis), false);
+        m_arrow->DispatchModified();
+    }
+    Apply(KAM_TransactionApply);
+    return true;
+}
+
+bool KAM_HelixSurfControl::TurnAxis(int) {
+    if (m_arrow && m_arrow->IsValid()) SetArrow(PointOf(m_arrow->GetOrigin()), PointOf(m_directionOfAxis), true);
+    Apply(KAM_TransactionApply);
+    return true;
+}
+
+bool KAM_HelixSurfControl::TakeAxisType(int) {
+    const int type = IntOf(m_typeOfAxis);
+    if (type >= 0 && type <= 2) {
+        const KAM_Point3d d(type == 0 ? 1 : 0, type == 1 ? 1 : 0, type == 2 ? 1 : 0);
+        if (m_directionOfAxis) m_directionOfAxis->SetVectorValue(d, true);
+        if (m_arrow && m_arrow->IsValid()) SetArrow(PointOf(m_arrow->GetOrigin()), d, true);
+    } else if (m_arrow && m_arrow->IsValid()) {
+        m_arrow->DispatchModified();
+    }
+    Apply(KAM_TransactionApply);
+    return true;
+}
+
+bool KAM_HelixSurfControl::NewConstructionPlane(int) {
+    (void)CreateConstructionPlane();
+    return true;
+}
+
+bool KAM_HelixSurfControl::SuggestAxisAndApply(int) {
+    (void)SuggestAxis();
+    Apply(KAM_TransactionApply);
+    return true;
+}
+
+bool KAM_HelixSurfControl::TakeUseStopPoint(int) {
+    if (IsOn(m_useStopPoint)) {
+        if (m_typeOfAxis) m_typeOfAxis->SetIntValue(KAM_HelixSurfOperator::kAxisFree, true);
+        if (AllUnset(PointOf(m_stopPoint)))
+            (void)StartSelection(m_stopPointSelection, false);
+        else if (SuggestAxis())
+            Apply(KAM_TransactionApply);
+    }
+    return true;
+}
+
+bool KAM_HelixSurfControl::TakeStopPointValue(int) {
+    if (SuggestAxis()) Apply(KAM_TransactionApply);
+    return true;
+}
+
+bool KAM_HelixSurfControl::ApplySetting(int) {
+    Apply(KAM_TransactionApply);
+    return true;
+}
+
+bool KAM_HelixSurfControl::DragLimit(int side) {
+    m_lastTool = side;
+    if (!m_pointTools[side] || m_pointTools[side]->TakeEvent() != KAM_3DUIPointTool::kEventMoved) return false;
+    KAM_Point3d p(0, 0, 0);
+    if (m_pointTools[side]->GetToolPosition()) p = PointOf(m_pointTools[side]->GetToolPosition());
+    if (m_positions[side]) m_positions[side]->SetPointValue(p, true);
+    if (IsOn(m_useStopPoint)) (void)SuggestAxis();
+    const int mode = GetForcedTransactionMode();
+    if (mode == KAM_TransactionDynamicEnd)
+        Apply(KAM_TransactionDynamicEnd);
+    else if (mode == KAM_TransactionDynamicStep) {
+        // Without Shift a drag recomputes once, at its end.
+        if (GetAsyncKeyState(VK_SHIFT) < 0) Apply(KAM_TransactionDynamicStep);
+    } else
+        Apply(KAM_TransactionDynamicStep);
+    return true;
 }
 
 void KAM_HelixSurfControl::Refresh() {
