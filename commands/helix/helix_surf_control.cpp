@@ -149,37 +149,38 @@ void KAM_HelixSurfControl::SetArrow(const KAM_Point3d& origin, const KAM_Point3d
     if (dispatch) m_arrow->DispatchModified();
 }
 
-// The model's notifications: after a step the deviation display and the enable states, otherwise the
-// tools follow the values they show.
+// The model's notifications: after a step or an undo the deviation display and the enable states
+// (which the base control does not refresh after a dynamic step or an undo), otherwise the tools follow
+// the values they show.
 const KAM_HelixSurfControl::Reaction KAM_HelixSurfControl::kModelReactions[] = {
-    {"TransactionDone", 0, &KAM_HelixSurfControl::ShowDeviation, true},
-    {"UndoRedoDone", 0, &KAM_HelixSurfControl::ShowDeviation, true},
-    {kSelectedCurve, 0, &KAM_HelixSurfControl::FollowCurve, false},
-    {kPointOnAxis, 0, &KAM_HelixSurfControl::FollowAxisPoint, false},
-    {kDirectionOfAxis, 0, &KAM_HelixSurfControl::FollowAxisDirection, false},
-    {kPositionMin, 0, &KAM_HelixSurfControl::FollowPosition, false},
-    {kPositionMax, 1, &KAM_HelixSurfControl::FollowPosition, false},
+    {"TransactionDone", 0, &KAM_HelixSurfControl::FollowStep},
+    {"UndoRedoDone", 0, &KAM_HelixSurfControl::FollowStep},
+    {kSelectedCurve, 0, &KAM_HelixSurfControl::FollowCurve},
+    {kPointOnAxis, 0, &KAM_HelixSurfControl::FollowAxisPoint},
+    {kDirectionOfAxis, 0, &KAM_HelixSurfControl::FollowAxisDirection},
+    {kPositionMin, 0, &KAM_HelixSurfControl::FollowPosition},
+    {kPositionMax, 1, &KAM_HelixSurfControl::FollowPosition},
 };
 
-// The edits in the dialog and the views.
+// The edits in the dialog and the views; the base control refreshes the enable states once after each.
 const KAM_HelixSurfControl::Reaction KAM_HelixSurfControl::kUiReactions[] = {
-    {kSelectCurveButton, 0, &KAM_HelixSurfControl::PickCurve, false},
-    {kSelectedCurve, 0, &KAM_HelixSurfControl::TakeCurve, true},
-    {kSelectStopPointButton, 0, &KAM_HelixSurfControl::PickStopPoint, false},
-    {kSelectedStopPoint, 0, &KAM_HelixSurfControl::TakePickedStopPoint, true},
-    {kPointOnAxis, 0, &KAM_HelixSurfControl::MoveAxisPoint, false},
-    {kDirectionOfAxis, 0, &KAM_HelixSurfControl::TurnAxis, false},
-    {kTypeOfAxis, 0, &KAM_HelixSurfControl::TakeAxisType, true},
-    {kCreateCPlane, 0, &KAM_HelixSurfControl::NewConstructionPlane, false},
-    {kSuggestAxisButton, 0, &KAM_HelixSurfControl::SuggestAxisAndApply, true},
-    {kCheckUseStopPoint, 0, &KAM_HelixSurfControl::TakeUseStopPoint, true},
-    {kStopPoint, 0, &KAM_HelixSurfControl::TakeStopPointValue, false},
-    {kLiftAngle, 0, &KAM_HelixSurfControl::ApplySetting, false},
-    {kRangeRotationFrom, 0, &KAM_HelixSurfControl::ApplySetting, false},
-    {kRangeRotationTo, 0, &KAM_HelixSurfControl::ApplySetting, false},
-    {kPointToolMin, 0, &KAM_HelixSurfControl::DragLimit, false},
-    {kPointToolMax, 1, &KAM_HelixSurfControl::DragLimit, false},
-    {kDeviationValueFlag, 0, &KAM_HelixSurfControl::ShowDeviation, false},
+    {kSelectCurveButton, 0, &KAM_HelixSurfControl::PickCurve},
+    {kSelectedCurve, 0, &KAM_HelixSurfControl::TakeCurve},
+    {kSelectStopPointButton, 0, &KAM_HelixSurfControl::PickStopPoint},
+    {kSelectedStopPoint, 0, &KAM_HelixSurfControl::TakePickedStopPoint},
+    {kPointOnAxis, 0, &KAM_HelixSurfControl::MoveAxisPoint},
+    {kDirectionOfAxis, 0, &KAM_HelixSurfControl::TurnAxis},
+    {kTypeOfAxis, 0, &KAM_HelixSurfControl::TakeAxisType},
+    {kCreateCPlane, 0, &KAM_HelixSurfControl::NewConstructionPlane},
+    {kSuggestAxisButton, 0, &KAM_HelixSurfControl::SuggestAxisAndApply},
+    {kCheckUseStopPoint, 0, &KAM_HelixSurfControl::TakeUseStopPoint},
+    {kStopPoint, 0, &KAM_HelixSurfControl::TakeStopPointValue},
+    {kLiftAngle, 0, &KAM_HelixSurfControl::ApplySetting},
+    {kRangeRotationFrom, 0, &KAM_HelixSurfControl::ApplySetting},
+    {kRangeRotationTo, 0, &KAM_HelixSurfControl::ApplySetting},
+    {kPointToolMin, 0, &KAM_HelixSurfControl::DragLimit},
+    {kPointToolMax, 1, &KAM_HelixSurfControl::DragLimit},
+    {kDeviationValueFlag, 0, &KAM_HelixSurfControl::ShowDeviation},
 };
 
 void KAM_HelixSurfControl::HandleParameterDependencies(const KAM_String& key, bool fromUI) {
@@ -187,85 +188,76 @@ void KAM_HelixSurfControl::HandleParameterDependencies(const KAM_String& key, bo
         fromUI ? std::span<const Reaction>(kUiReactions) : std::span<const Reaction>(kModelReactions);
     for (const Reaction& row : rows) {
         if (key != row.key) continue;
-        // A reaction that ends early leaves the enable states as they are.
-        if ((this->*row.react)(row.side) && row.enables) UpdateEnableStates();
+        (this->*row.react)(row.side);
         return;
     }
 }
 
-bool KAM_HelixSurfControl::ShowDeviation(int) {
+void KAM_HelixSurfControl::FollowStep(int) {
+    ShowDeviation(0);
+    UpdateEnableStates();
+}
+
+void KAM_HelixSurfControl::ShowDeviation(int) {
     if (m_helix) m_helix->UpdateDeviationDisplay(IsOn(m_deviationFlag));
-    return true;
 }
 
-bool KAM_HelixSurfControl::FollowCurve(int) {
-    UpdatePositionTools(false);
-    return true;
-}
+void KAM_HelixSurfControl::FollowCurve(int) { UpdatePositionTools(false); }
 
-bool KAM_HelixSurfControl::FollowAxisPoint(int) {
+void KAM_HelixSurfControl::FollowAxisPoint(int) {
     if (m_arrow && m_arrow->IsValid()) m_arrow->GetOrigin()->SetPointValue(PointOf(m_pointOnAxis), false);
-    return true;
 }
 
-bool KAM_HelixSurfControl::FollowAxisDirection(int) {
+void KAM_HelixSurfControl::FollowAxisDirection(int) {
     if (m_arrow && m_arrow->IsValid())
         SetArrow(m_arrow->GetOrigin() ? PointOf(m_arrow->GetOrigin()) : KAM_Point3d(0, 0, 0),
                  PointOf(m_directionOfAxis), false);
-    return true;
 }
 
-bool KAM_HelixSurfControl::FollowPosition(int side) {
+void KAM_HelixSurfControl::FollowPosition(int side) {
     if (m_pointTools[side] && m_pointTools[side]->GetToolPosition())
         m_pointTools[side]->GetToolPosition()->SetPointValue(PointOf(m_positions[side]), false);
-    return true;
 }
 
-bool KAM_HelixSurfControl::PickCurve(int) {
+void KAM_HelixSurfControl::PickCurve(int) {
     if (IsOn(m_selectCurve) && GetSelector()) (void)StartSelection(m_curveSelection, false);
-    return true;
 }
 
-bool KAM_HelixSurfControl::TakeCurve(int) {
+void KAM_HelixSurfControl::TakeCurve(int) {
     if (m_curveSelection) m_curveSelection->SetHighlight(true, false);
     UpdatePositionTools(true);
     (void)SuggestAxis();
     Apply(KAM_TransactionApply);
-    return true;
 }
 
-bool KAM_HelixSurfControl::PickStopPoint(int) {
+void KAM_HelixSurfControl::PickStopPoint(int) {
     if (IsOn(m_selectStopPoint)) {
         SetEnabled(m_stopPoint, false);
         (void)StartSelection(m_stopPointSelection, false);
     }
-    return true;
 }
 
-bool KAM_HelixSurfControl::TakePickedStopPoint(int) {
-    if (!IsSelectionComplete(m_stopPointSelection)) return false;
+void KAM_HelixSurfControl::TakePickedStopPoint(int) {
+    if (!IsSelectionComplete(m_stopPointSelection)) return;
     TakeStopPoint();
     (void)SuggestAxis();
     Apply(KAM_TransactionApply);
-    return true;
 }
 
-bool KAM_HelixSurfControl::MoveAxisPoint(int) {
+void KAM_HelixSurfControl::MoveAxisPoint(int) {
     if (m_arrow && m_arrow->IsValid()) {
         m_arrow->GetOrigin()->SetPointValue(PointOf(m_pointOnAxis), false);
         m_arrow->DispatchModified();
     }
     Apply(KAM_TransactionApply);
-    return true;
 }
 
-bool KAM_HelixSurfControl::TurnAxis(int) {
+void KAM_HelixSurfControl::TurnAxis(int) {
     if (m_arrow && m_arrow->IsValid()) SetArrow(PointOf(m_arrow->GetOrigin()), PointOf(m_directionOfAxis), true);
     Apply(KAM_TransactionApply);
-    return true;
 }
 
-bool KAM_HelixSurfControl::TakeAxisType(int) {
+void KAM_HelixSurfControl::TakeAxisType(int) {
     const int type = IntOf(m_typeOfAxis);
     if (type >= 0 && type <= 2) {
         const KAM_Point3d d(type == 0 ? 1 : 0, type == 1 ? 1 : 0, type == 2 ? 1 : 0);
@@ -275,21 +267,16 @@ bool KAM_HelixSurfControl::TakeAxisType(int) {
         m_arrow->DispatchModified();
     }
     Apply(KAM_TransactionApply);
-    return true;
 }
 
-bool KAM_HelixSurfControl::NewConstructionPlane(int) {
-    (void)CreateConstructionPlane();
-    return true;
-}
+void KAM_HelixSurfControl::NewConstructionPlane(int) { (void)CreateConstructionPlane(); }
 
-bool KAM_HelixSurfControl::SuggestAxisAndApply(int) {
+void KAM_HelixSurfControl::SuggestAxisAndApply(int) {
     (void)SuggestAxis();
     Apply(KAM_TransactionApply);
-    return true;
 }
 
-bool KAM_HelixSurfControl::TakeUseStopPoint(int) {
+void KAM_HelixSurfControl::TakeUseStopPoint(int) {
     if (IsOn(m_useStopPoint)) {
         if (m_typeOfAxis) m_typeOfAxis->SetIntValue(KAM_HelixSurfOperator::kAxisFree, true);
         if (AllUnset(PointOf(m_stopPoint)))
@@ -297,22 +284,17 @@ bool KAM_HelixSurfControl::TakeUseStopPoint(int) {
         else if (SuggestAxis())
             Apply(KAM_TransactionApply);
     }
-    return true;
 }
 
-bool KAM_HelixSurfControl::TakeStopPointValue(int) {
+void KAM_HelixSurfControl::TakeStopPointValue(int) {
     if (SuggestAxis()) Apply(KAM_TransactionApply);
-    return true;
 }
 
-bool KAM_HelixSurfControl::ApplySetting(int) {
-    Apply(KAM_TransactionApply);
-    return true;
-}
+void KAM_HelixSurfControl::ApplySetting(int) { Apply(KAM_TransactionApply); }
 
-bool KAM_HelixSurfControl::DragLimit(int side) {
+void KAM_HelixSurfControl::DragLimit(int side) {
     m_lastTool = side;
-    if (!m_pointTools[side] || m_pointTools[side]->TakeEvent() != KAM_3DUIPointTool::kEventMoved) return false;
+    if (!m_pointTools[side] || m_pointTools[side]->TakeEvent() != KAM_3DUIPointTool::kEventMoved) return;
     KAM_Point3d p(0, 0, 0);
     if (m_pointTools[side]->GetToolPosition()) p = PointOf(m_pointTools[side]->GetToolPosition());
     if (m_positions[side]) m_positions[side]->SetPointValue(p, true);
@@ -325,7 +307,6 @@ bool KAM_HelixSurfControl::DragLimit(int side) {
         if (GetAsyncKeyState(VK_SHIFT) < 0) Apply(KAM_TransactionDynamicStep);
     } else
         Apply(KAM_TransactionDynamicStep);
-    return true;
 }
 
 void KAM_HelixSurfControl::Refresh() {

@@ -34,35 +34,34 @@ public:
     void ApplyConstructionPlane(int index);
 
 private:
-    // One row a key: its reaction (false when it ends early), for the side of keys that come in two,
-    // and whether the enable states are refreshed after it.
+    // One row a key: its reaction, for the side of keys that come in two.
     struct Reaction {
         const char* key;
         int side;
-        bool (KAM_HelixSurfControl::*react)(int side);
-        bool enables;
+        void (KAM_HelixSurfControl::*react)(int side);
     };
     static const Reaction kModelReactions[];
     static const Reaction kUiReactions[];
-    bool ShowDeviation(int);
-    bool FollowCurve(int);
-    bool FollowAxisPoint(int);
-    bool FollowAxisDirection(int);
-    bool FollowPosition(int side);
-    bool PickCurve(int);
-    bool TakeCurve(int);
-    bool PickStopPoint(int);
-    bool TakePickedStopPoint(int);
-    bool MoveAxisPoint(int);
-    bool TurnAxis(int);
-    bool TakeAxisType(int);
-    bool NewConstructionPlane(int);
-    bool SuggestAxisAndApply(int);
-    bool TakeUseStopPoint(int);
-    bool TakeStopPointValue(int);
-    bool ApplySetting(int);
+    void FollowStep(int);
+    void ShowDeviation(int);
+    void FollowCurve(int);
+    void FollowAxisPoint(int);
+    void FollowAxisDirection(int);
+    void FollowPosition(int side);
+    void PickCurve(int);
+    void TakeCurve(int);
+    void PickStopPoint(int);
+    void TakePickedStopPoint(int);
+    void MoveAxisPoint(int);
+    void TurnAxis(int);
+    void TakeAxisType(int);
+    void NewConstructionPlane(int);
+    void SuggestAxisAndApply(int);
+    void TakeUseStopPoint(int);
+    void TakeStopPointValue(int);
+    void ApplySetting(int);
     // A limit handle dragged in the views: its value, the axis with the stop point in use, the step.
-    bool DragLimit(int side);
+    void DragLimit(int side);
 
     void Apply(int mode);
     void SetArrow(const KAM_Point3d& origin, const KAM_Point3d& direction, bool dispatch);

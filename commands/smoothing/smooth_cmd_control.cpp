@@ -170,36 +170,37 @@ int KAM_SmoothCmdControl::DynamicMode() const {
 
 // The model's notifications: the tools follow their positions, a new pick starts the smoothing anew.
 const KAM_SmoothCmdControl::Reaction KAM_SmoothCmdControl::kModelReactions[] = {
-    {kEndPosition[0], 0, &KAM_SmoothCmdControl::FollowEndPosition, false},
-    {kEndPosition[1], 1, &KAM_SmoothCmdControl::FollowEndPosition, false},
-    {kEdgePosition[0], 0, &KAM_SmoothCmdControl::FollowEdgePosition, false},
-    {kEdgePosition[1], 1, &KAM_SmoothCmdControl::FollowEdgePosition, false},
-    {kEdgePosition[2], 2, &KAM_SmoothCmdControl::FollowEdgePosition, false},
-    {kEdgePosition[3], 3, &KAM_SmoothCmdControl::FollowEdgePosition, false},
-    {kSelectObjects, 0, &KAM_SmoothCmdControl::RestartSmoothing, false},
+    {kEndPosition[0], 0, &KAM_SmoothCmdControl::FollowEndPosition},
+    {kEndPosition[1], 1, &KAM_SmoothCmdControl::FollowEndPosition},
+    {kEdgePosition[0], 0, &KAM_SmoothCmdControl::FollowEdgePosition},
+    {kEdgePosition[1], 1, &KAM_SmoothCmdControl::FollowEdgePosition},
+    {kEdgePosition[2], 2, &KAM_SmoothCmdControl::FollowEdgePosition},
+    {kEdgePosition[3], 3, &KAM_SmoothCmdControl::FollowEdgePosition},
+    {kSelectObjects, 0, &KAM_SmoothCmdControl::RestartSmoothing},
 };
 
-// The edits in the dialog and the views; each may ask for the step, of a kind and in a mode.
+// The edits in the dialog and the views; each may ask for the step, of a kind and in a mode. The base
+// control refreshes the enable states once after each.
 const KAM_SmoothCmdControl::Reaction KAM_SmoothCmdControl::kUiReactions[] = {
-    {kSelectButton, 0, &KAM_SmoothCmdControl::PickObject, false},
-    {kSelectObjects, 0, &KAM_SmoothCmdControl::TakeObject, true},
-    {kEfficiencyFactor, 0, &KAM_SmoothCmdControl::Reblend, false},
-    {kFactorU, 0, &KAM_SmoothCmdControl::TakeFactor, false},
-    {kFactorV, 1, &KAM_SmoothCmdControl::TakeFactor, false},
-    {kFactorCoupling, 0, &KAM_SmoothCmdControl::TakeCoupling, false},
-    {kEdgeInfluenceFactor, 0, &KAM_SmoothCmdControl::SmoothWhileDragging, false},
-    {kFixContinuity, 0, &KAM_SmoothCmdControl::TakeFixContinuity, true},
-    {kDeviationValueFlag, 0, &KAM_SmoothCmdControl::ShowDeviation, false},
-    {kIterativeFlag, 0, &KAM_SmoothCmdControl::MarkOutOfDate, false},
-    {kKeepControlPoints, 0, &KAM_SmoothCmdControl::MarkOutOfDate, false},
-    {kToolEndFixContinuity, 0, &KAM_SmoothCmdControl::TakeEndToolContinuity, false},
-    {kToolEdgeFixContinuity, 0, &KAM_SmoothCmdControl::TakeEdgeToolContinuity, false},
-    {kEndTool[0], 0, &KAM_SmoothCmdControl::PickEndTool, false},
-    {kEndTool[1], 1, &KAM_SmoothCmdControl::PickEndTool, false},
-    {kEdgeTool[0], 0, &KAM_SmoothCmdControl::PickEdgeTool, false},
-    {kEdgeTool[1], 1, &KAM_SmoothCmdControl::PickEdgeTool, false},
-    {kEdgeTool[2], 2, &KAM_SmoothCmdControl::PickEdgeTool, false},
-    {kEdgeTool[3], 3, &KAM_SmoothCmdControl::PickEdgeTool, false},
+    {kSelectButton, 0, &KAM_SmoothCmdControl::PickObject},
+    {kSelectObjects, 0, &KAM_SmoothCmdControl::TakeObject},
+    {kEfficiencyFactor, 0, &KAM_SmoothCmdControl::Reblend},
+    {kFactorU, 0, &KAM_SmoothCmdControl::TakeFactor},
+    {kFactorV, 1, &KAM_SmoothCmdControl::TakeFactor},
+    {kFactorCoupling, 0, &KAM_SmoothCmdControl::TakeCoupling},
+    {kEdgeInfluenceFactor, 0, &KAM_SmoothCmdControl::SmoothWhileDragging},
+    {kFixContinuity, 0, &KAM_SmoothCmdControl::TakeFixContinuity},
+    {kDeviationValueFlag, 0, &KAM_SmoothCmdControl::ShowDeviation},
+    {kIterativeFlag, 0, &KAM_SmoothCmdControl::MarkOutOfDate},
+    {kKeepControlPoints, 0, &KAM_SmoothCmdControl::MarkOutOfDate},
+    {kToolEndFixContinuity, 0, &KAM_SmoothCmdControl::TakeEndToolContinuity},
+    {kToolEdgeFixContinuity, 0, &KAM_SmoothCmdControl::TakeEdgeToolContinuity},
+    {kEndTool[0], 0, &KAM_SmoothCmdControl::PickEndTool},
+    {kEndTool[1], 1, &KAM_SmoothCmdControl::PickEndTool},
+    {kEdgeTool[0], 0, &KAM_SmoothCmdControl::PickEdgeTool},
+    {kEdgeTool[1], 1, &KAM_SmoothCmdControl::PickEdgeTool},
+    {kEdgeTool[2], 2, &KAM_SmoothCmdControl::PickEdgeTool},
+    {kEdgeTool[3], 3, &KAM_SmoothCmdControl::PickEdgeTool},
 };
 
 void KAM_SmoothCmdControl::HandleParameterDependencies(const KAM_String& key, bool fromUI) {
@@ -217,12 +218,8 @@ void KAM_SmoothCmdControl::HandleParameterDependencies(const KAM_String& key, bo
     }
     StepRequest step;
     step.executable = m_smooth && m_smooth->CanExecute(kStepName, 0);
-    for (const Reaction& row : kUiReactions) {
-        if (key != row.key) continue;
-        (this->*row.react)(row.index, step);
-        if (row.enables) UpdateEnableStates();
-        break;
-    }
+    for (const Reaction& row : kUiReactions)
+        if (key == row.key) (this->*row.react)(row.index, step);
     // Every edit sets the kind of the next step, also one that asks for none.
     if (m_smooth) m_smooth->SetStepKind(step.kind);
     if (step.apply) {

@@ -49,13 +49,11 @@ private:
         int mode = KAM_TransactionApply;
         bool apply = false;
     };
-    // One row a key: its reaction, for the end, edge or direction of keys that come in several, and
-    // whether the enable states are refreshed after it.
+    // One row a key: its reaction, for the end, edge or direction of keys that come in several.
     struct Reaction {
         const char* key;
         int index;
         void (KAM_SmoothCmdControl::*react)(int index, StepRequest& step);
-        bool enables;
     };
     static const Reaction kModelReactions[];
     static const Reaction kUiReactions[];
