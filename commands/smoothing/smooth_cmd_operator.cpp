@@ -176,9 +176,9 @@ void KAM_SmoothCmdOperator::CheckKeptContinuity() {
     const auto* s = KAM_KindCast<KAM_NurbsSurface>(input);
     const auto* r = KAM_KindCast<KAM_NurbsSurface>(output);
     if (!s || !r) return;
-    // The kernel's edge order: v = min, u = max, v = max, u = min; named as the edge tools are.
-    const int asked[4] = {IntOf(m_continuityVMin, -1), IntOf(m_continuityUMax, -1), IntOf(m_continuityVMax, -1),
-                          IntOf(m_continuityUMin, -1)};
+    // Named as the edge tools are.
+    int asked[4];
+    EdgeContinuities(asked);
     const wchar_t* const where[4] = {L"the edge V start", L"the edge U end", L"the edge V end", L"the edge U start"};
     const KAM_Surface_ptr original(m_inputGeometry[0]);
     const double tolerance = GetActiveDocumentChordTolerance();
@@ -210,9 +210,7 @@ void KAM_SmoothCmdOperator::SmoothCurve(const KAM_Geometry3d_ptr& input, int mod
     s.KeepEndTangent = ce > 0;
     s.CopyTangentRows = false;
     s.EdgeInfluence = DoubleOf(m_edgeInfluence, 0.0);
-    const bool iterate = m_iterative && m_iterative->GetBoolValue();
-    if (iterate && m_outputGeometry.GetCount() == 1 && (mode == 0 || mode == 2))
-        s.StartCurve = KAM_Curve3d_ptr(m_outputGeometry[0]);
+    if (IteratesOnLastResult(mode)) s.StartCurve = KAM_Curve3d_ptr(m_outputGeometry[0]);
     m_outputGeometry.Clear();
     if (!s.Smooth()) {
         m_resultCheck.Fail(L"the curve could not be smoothed");
@@ -220,8 +218,7 @@ void KAM_SmoothCmdOperator::SmoothCurve(const KAM_Geometry3d_ptr& input, int mod
     }
     m_outputGeometry.Append(KAM_Geometry3d_ptr(s.SmoothedCurveRef()));
     PublishCurve(s);
-    if (m_efficiency) m_efficiency->SetDoubleValue(1.0, false);
-    if (m_blendPossible) m_blendPossible->SetBoolValue(true, true);
+    OfferBlend();
 }
 
 void KAM_SmoothCmdOperator::SmoothSurface(const KAM_Geometry3d_ptr& input, int mode) {
@@ -236,18 +233,15 @@ void KAM_SmoothCmdOperator::SmoothSurface(const KAM_Geometry3d_ptr& input, int m
         s.FairingWeights[k][0] = k == 1 ? 0.0 : fU;
         s.FairingWeights[k][1] = k == 1 ? 0.0 : fV;
     }
-    // The kernel's edge order: v = min, u = max, v = max, u = min.
-    const int continuity[4] = {IntOf(m_continuityVMin, -1), IntOf(m_continuityUMax, -1), IntOf(m_continuityVMax, -1),
-                               IntOf(m_continuityUMin, -1)};
+    int continuity[4];
+    EdgeContinuities(continuity);
     for (int e = 0; e < 4; ++e) {
         s.KeepEdgePoints[e] = continuity[e] >= 0;
         s.KeepEdgeTangents[e] = continuity[e] > 0;
     }
     s.CopyTangentRows = true;
     s.EdgeInfluence = DoubleOf(m_edgeInfluence, 0.0);
-    const bool iterate = m_iterative && m_iterative->GetBoolValue();
-    if (iterate && m_outputGeometry.GetCount() == 1 && (mode == 0 || mode == 2))
-        s.StartSurface = KAM_Surface_ptr(m_outputGeometry[0]);
+    if (IteratesOnLastResult(mode)) s.StartSurface = KAM_Surface_ptr(m_outputGeometry[0]);
     m_outputGeometry.Clear();
     if (!s.Smooth()) {
         m_resultCheck.Fail(L"the surface could not be smoothed");
@@ -255,6 +249,22 @@ void KAM_SmoothCmdOperator::SmoothSurface(const KAM_Geometry3d_ptr& input, int m
     }
     m_outputGeometry.Append(KAM_Geometry3d_ptr(s.SmoothedSurfaceRef()));
     PublishSurface(s);
+    OfferBlend();
+}
+
+void KAM_SmoothCmdOperator::EdgeContinuities(int out[4]) const {
+    // The kernel's edge order: v = min, u = max, v = max, u = min.
+    const KAM_ValueParameter_ptr* kept[4] = {&m_continuityVMin, &m_continuityUMax, &m_continuityVMax,
+                                             &m_continuityUMin};
+    for (int e = 0; e < 4; ++e) out[e] = IntOf(*kept[e], -1);
+}
+
+bool KAM_SmoothCmdOperator::IteratesOnLastResult(int mode) const {
+    const bool iterate = m_iterative && m_iterative->GetBoolValue();
+    return iterate && m_outputGeometry.GetCount() == 1 && (mode == 0 || mode == 2);
+}
+
+void KAM_SmoothCmdOperator::OfferBlend() {
     if (m_efficiency) m_efficiency->SetDoubleValue(1.0, false);
     if (m_blendPossible) m_blendPossible->SetBoolValue(true, true);
 }

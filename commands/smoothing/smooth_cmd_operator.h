@@ -56,6 +56,12 @@ private:
     void PublishSurface(const KAM_SurfaceSmoothOperator& smoother);
     // The result against the input at each end or edge whose continuity is kept, into the result check.
     void CheckKeptContinuity();
+    // The continuity kept at each edge in the kernel's edge order; -1 where none is.
+    void EdgeContinuities(int out[4]) const;
+    // An iterative full step starts from the one result of the last step.
+    bool IteratesOnLastResult(int mode) const;
+    // After a full smoothing: the blend stands at the smoothed geometry and may be changed.
+    void OfferBlend();
     int IntOf(const KAM_ValueParameter_ptr& p, int fallback) const { return p ? p->GetIntValue() : fallback; }
     double DoubleOf(const KAM_ValueParameter_ptr& p, double fallback) const {
         return p ? p->GetDoubleValue() : fallback;
