@@ -91,18 +91,17 @@ void KAM_EdgeApproximationControl::HandleParameterDependencies(const KAM_String&
         if (m_deviationAnalysis) m_deviationAnalysis->UpdateUI(m_listUI, key);
         return;
     }
+    // The base control refreshes the enable states once after each edit.
     if (key == kSelectEdgeButton) {
         if (IsOn(m_selectButton) && GetSelector()) m_selectionRuns = StartSelection(m_edge, false);
     } else if (key == kSelectedEdge) {
         ShowFeedback(true);
         if (m_approx) (void)m_approx->PrepareInput(true);
         m_needsApply = true;
-        UpdateEnableStates();
     } else if (m_deviationAnalysis && m_deviationAnalysis->NeedsRecalculation(key)) {
         UpdateDeviationLine();
         m_deviationAnalysis->UpdateUI(m_listUI, key);
         if (m_operator) m_operator->ToggleAnalysis(GetRunId(), m_deviationAnalysis->GetSerialNumber());
-        UpdateEnableStates();
     } else if (key == kDegree || key == kMaxSegmentsKey || key == kDeviationTolerance || key == kDiscretizationMode) {
         m_needsApply = true;
     }

@@ -88,33 +88,28 @@ void KAM_ProjectionControl::HandleParameterDependencies(const KAM_String& key, b
         UpdateAnalysesUI(key);
         return;
     }
+    // The base control refreshes the enable states once after each edit.
     if (key == kSelectObjectButton) {
         if (m_selectObject && m_selectObject->GetBoolValue() && GetSelector())
             m_selectionRunning = StartSelection(m_objectSelection, false);
     } else if (key == kObjectSelection) {
         if (IsComplete(m_objectSelection) && !IsComplete(m_targetSelection))
             (void)StartSelection(m_targetSelection, false);
-        UpdateEnableStates();
     } else if (key == kSelectTargetButton) {
         if (m_selectTarget && m_selectTarget->GetBoolValue()) (void)StartSelection(m_targetSelection, false);
     } else if (key == kTargetSelection) {
-        UpdateEnableStates();
+        // The targets are the deviation's input, yet only the enable states follow their pick.
     } else if (key == kProjectionMode) {
         // "CPlane" chosen waits for the dialog's plane list, which then runs the fallback to "Normal".
         m_planeListPending = m_mode && m_mode->GetIntValue() == kProjectCPlane;
-        UpdateEnableStates();
     } else if (m_deviation && m_deviation->NeedsRecalculation(key)) {
         UpdateAnalysesUI(key);
         if (m_operator) m_operator->ToggleAnalysis(GetRunId(), m_deviation->GetSerialNumber());
-        UpdateEnableStates();
     } else if (m_curvature && m_curvature->NeedsRecalculation(key)) {
         UpdateAnalysesUI(key);
         if (m_operator) m_operator->ToggleAnalysis(GetRunId(), m_curvature->GetSerialNumber());
-        UpdateEnableStates();
-    } else {
-        // No option starts a computation.
-        UpdateEnableStates();
     }
+    // No option starts a computation.
 }
 
 void KAM_ProjectionControl::Refresh() {

@@ -65,6 +65,7 @@ void KAM_SurfaceApproximationControl::HandleParameterDependencies(const KAM_Stri
         if (m_deviation) m_deviation->UpdateUI(m_listUI, key);
         return;
     }
+    // The base control refreshes the enable states once after each edit.
     if (key == kRefSelectButton) {
         if (m_selectButton && m_selectButton->GetBoolValue() && GetSelector()) (void)StartSelection(m_reference, false);
     } else if (key == kCurveSelection) {
@@ -72,7 +73,6 @@ void KAM_SurfaceApproximationControl::HandleParameterDependencies(const KAM_Stri
             m_needsApply = true;
             ForceApply(kStepName, KAM_TransactionApply);
         }
-        UpdateEnableStates();
         if (m_deviation) m_deviation->UpdateUI(m_listUI, key);
         // Starting the picking again here would empty the reference just picked: the "Reference"
         // button picks another one.
@@ -82,7 +82,6 @@ void KAM_SurfaceApproximationControl::HandleParameterDependencies(const KAM_Stri
     } else if (m_deviation && m_deviation->NeedsRecalculation(key)) {
         UpdateDeviationLabel();
         if (m_operator) m_operator->ToggleAnalysis(GetRunId(), m_deviation->GetSerialNumber());
-        UpdateEnableStates();
         m_deviation->UpdateUI(m_listUI, key);
     }
 }
