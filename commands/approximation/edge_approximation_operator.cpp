@@ -72,6 +72,14 @@ bool RaiseOrInsert(KAM_KnotVector& k, double t, int multiplicity) {
     return false;
 }
 
+// The host's copy of a kernel object by its converter; null when the conversion fails.
+template <class HostObject, class KernelObject>
+std::unique_ptr<HostObject> HostCopy(const KernelObject& from, bool (*convert)(const KernelObject&, HostObject&)) {
+    auto copy = std::make_unique<HostObject>();
+    if (!convert(from, *copy)) copy.reset();
+    return copy;
+}
+
 }  // namespace
 
 double EdgeRebuildTolerance() {
@@ -631,25 +639,19 @@ ON_Brep* KAM_EdgeApproximationOperator::BuildResultBrep(int& trimIndex) const {
     if (!m_resultCurve || !m_resultCurve->IsValid()) return nullptr;
     std::unique_ptr<ON_Curve> curve;
     const KAM_Curve2d_ptr c2 = m_resultCurve->Curve2d();
-    if (const auto* nurbs = KAM_KindCast<KAM_NurbsCurve2d>(c2)) {
-        auto on = std::make_unique<ON_NurbsCurve>();
-        if (ConvertNurbsCurve2dToONParameterCurve(*nurbs, *on)) curve = std::move(on);
-    } else if (const auto* polyline = KAM_KindCast<KAM_PolylineCurve2d>(c2)) {
-        auto on = std::make_unique<ON_PolylineCurve>();
-        if (ConvertPolylineCurve2dToONPolylineCurve(*polyline, *on)) curve = std::move(on);
-    }
+    if (const auto* nurbs = KAM_KindCast<KAM_NurbsCurve2d>(c2))
+        curve = HostCopy<ON_NurbsCurve>(*nurbs, ConvertNurbsCurve2dToONParameterCurve);
+    else if (const auto* polyline = KAM_KindCast<KAM_PolylineCurve2d>(c2))
+        curve = HostCopy<ON_PolylineCurve>(*polyline, ConvertPolylineCurve2dToONPolylineCurve);
     if (!curve) return nullptr;
     std::unique_ptr<ON_Surface> surface;
     const KAM_Surface_ptr s = m_resultCurve->Surface();
     if (const auto* nurbs = KAM_KindCast<KAM_NurbsSurface>(s)) {
-        auto on = std::make_unique<ON_NurbsSurface>();
-        if (nurbs->IsValid() && ConvertNurbsSurfaceToONNurbsSurface(*nurbs, *on)) surface = std::move(on);
+        if (nurbs->IsValid()) surface = HostCopy<ON_NurbsSurface>(*nurbs, ConvertNurbsSurfaceToONNurbsSurface);
     } else if (const auto* rev = KAM_KindCast<KAM_RevolutionSurface>(s)) {
-        auto on = std::make_unique<ON_RevSurface>();
-        if (ConvertRevolutionSurfaceToONRevSurface(*rev, *on)) surface = std::move(on);
+        surface = HostCopy<ON_RevSurface>(*rev, ConvertRevolutionSurfaceToONRevSurface);
     } else if (const auto* sum = KAM_KindCast<KAM_SumSurface>(s)) {
-        auto on = std::make_unique<ON_SumSurface>();
-        if (ConvertSumSurfaceToONSumSurface(*sum, *on)) surface = std::move(on);
+        surface = HostCopy<ON_SumSurface>(*sum, ConvertSumSurfaceToONSumSurface);
     }
     if (!surface) return nullptr;
     const ON_BrepEdge* edge = SelectedBrepEdge();
