@@ -53,24 +53,20 @@ void KAM_SmoothCmdOperator::FetchParameters() {
     m_factorV = find(kFactorV);
     m_efficiency = find(kEfficiencyFactor);
     m_blendPossible = find(kBlendResultPossible);
-    m_continuityMin = find(kEndContinuity[0]);
-    m_continuityMax = find(kEndContinuity[1]);
-    m_continuityUMin = find(kEdgeContinuity[3]);
-    m_continuityUMax = find(kEdgeContinuity[1]);
-    m_continuityVMin = find(kEdgeContinuity[0]);
-    m_continuityVMax = find(kEdgeContinuity[2]);
+    for (int i = 0; i < 2; ++i) {
+        m_endContinuity[i] = find(kEndContinuity[i]);
+        m_endPosition[i] = find(kEndPosition[i]);
+    }
+    for (int e = 0; e < 4; ++e) {
+        m_edgeContinuity[e] = find(kEdgeContinuity[e]);
+        m_edgePosition[e] = find(kEdgePosition[e]);
+    }
     m_edgeInfluence = find(kEdgeInfluenceFactor);
     m_iterative = find(kIterativeFlag);
     m_keepControlPoints = find(kKeepControlPoints);
     m_deviation = find(kDeviationValue);
     m_deviationExact = find(kDeviationExactPosition);
     m_deviationResult = find(kDeviationResultPosition);
-    m_positionMin = find(kEndPosition[0]);
-    m_positionMax = find(kEndPosition[1]);
-    m_positionUMin = find(kEdgePosition[3]);
-    m_positionUMax = find(kEdgePosition[1]);
-    m_positionVMin = find(kEdgePosition[0]);
-    m_positionVMax = find(kEdgePosition[2]);
     SetInputParameter(kSelectObjects);
     m_fetched = true;
 }
@@ -153,7 +149,7 @@ void KAM_SmoothCmdOperator::CheckKeptContinuity() {
     const auto* b = KAM_KindCast<KAM_NurbsCurve3d>(output);
     // A closed curve has no ends to keep: the dialog offers none.
     if (a && b && !a->IsClosed(kClosedTolerance)) {
-        const int asked[2] = {IntOf(m_continuityMin, -1), IntOf(m_continuityMax, -1)};
+        const int asked[2] = {IntOf(m_endContinuity[0], -1), IntOf(m_endContinuity[1], -1)};
         const KAM_Interval da = a->Domain(), db = b->Domain();
         for (int i = 0; i < 2; ++i) {
             // Any continuity above 0 keeps the tangent, no more.
@@ -193,8 +189,8 @@ void KAM_SmoothCmdOperator::CheckKeptContinuity() {
 
 void KAM_SmoothCmdOperator::SmoothCurve(const KAM_Geometry3d_ptr& input, int mode) {
     const double fU = DoubleOf(m_factorU, 0.2);
-    const int cs = IntOf(m_continuityMin, -1);
-    const int ce = IntOf(m_continuityMax, -1);
+    const int cs = IntOf(m_endContinuity[0], -1);
+    const int ce = IntOf(m_endContinuity[1], -1);
     if (!m_curveSmoother) m_curveSmoother = KAM_Curve3dSmoothOperator_ptr::Adopt(new KAM_Curve3dSmoothOperator());
     KAM_Curve3dSmoothOperator& s = *m_curveSmoother;
     s.MeasureDeviation = true;
@@ -254,9 +250,7 @@ void KAM_SmoothCmdOperator::SmoothSurface(const KAM_Geometry3d_ptr& input, int m
 
 void KAM_SmoothCmdOperator::EdgeContinuities(int out[4]) const {
     // The kernel's edge order: v = min, u = max, v = max, u = min.
-    const KAM_ValueParameter_ptr* kept[4] = {&m_continuityVMin, &m_continuityUMax, &m_continuityVMax,
-                                             &m_continuityUMin};
-    for (int e = 0; e < 4; ++e) out[e] = IntOf(*kept[e], -1);
+    for (int e = 0; e < 4; ++e) out[e] = IntOf(m_edgeContinuity[e], -1);
 }
 
 bool KAM_SmoothCmdOperator::IteratesOnLastResult(int mode) const {
@@ -280,8 +274,8 @@ void KAM_SmoothCmdOperator::PublishCurve(const KAM_Curve3dSmoothOperator& smooth
     const KAM_Curve3d_ptr result =
         m_outputGeometry.IsEmpty() ? KAM_Curve3d_ptr() : KAM_Curve3d_ptr(m_outputGeometry[0]);
     if (!result) return;
-    SetPoint(m_positionMin, result->PointAtStart());
-    SetPoint(m_positionMax, result->PointAtEnd());
+    SetPoint(m_endPosition[0], result->PointAtStart());
+    SetPoint(m_endPosition[1], result->PointAtEnd());
 }
 
 void KAM_SmoothCmdOperator::PublishSurface(const KAM_SurfaceSmoothOperator& smoother) {
@@ -291,10 +285,11 @@ void KAM_SmoothCmdOperator::PublishSurface(const KAM_SurfaceSmoothOperator& smoo
     if (!result) return;
     const KAM_Interval u = result->Domain(0);
     const KAM_Interval v = result->Domain(1);
-    SetPoint(m_positionVMin, SurfacePoint(*result, u.Mid(), v.Min()));
-    SetPoint(m_positionUMax, SurfacePoint(*result, u.Max(), v.Mid()));
-    SetPoint(m_positionVMax, SurfacePoint(*result, u.Mid(), v.Max()));
-    SetPoint(m_positionUMin, SurfacePoint(*result, u.Min(), v.Mid()));
+    // The midpoints of the edges in the kernel's edge order: v = min, u = max, v = max, u = min.
+    SetPoint(m_edgePosition[0], SurfacePoint(*result, u.Mid(), v.Min()));
+    SetPoint(m_edgePosition[1], SurfacePoint(*result, u.Max(), v.Mid()));
+    SetPoint(m_edgePosition[2], SurfacePoint(*result, u.Mid(), v.Max()));
+    SetPoint(m_edgePosition[3], SurfacePoint(*result, u.Min(), v.Mid()));
 }
 
 KAM_WString KAM_SmoothCmdOperator::DeviationLabel(double deviation) { return PositionDeviationLabel(deviation); }
@@ -305,12 +300,13 @@ void KAM_SmoothCmdOperator::Close() {
     m_surfaceSmoother.Reset();
     m_selection.Reset();
     for (KAM_ValueParameter_ptr* p :
-         {&m_factorU,        &m_factorV,        &m_efficiency,        &m_blendPossible,  &m_continuityMin,
-          &m_continuityMax,  &m_continuityUMin, &m_continuityUMax,    &m_continuityVMin, &m_continuityVMax,
-          &m_edgeInfluence,  &m_iterative,      &m_keepControlPoints, &m_positionMin,    &m_positionMax,
-          &m_positionUMin,   &m_positionUMax,   &m_positionVMin,      &m_positionVMax,   &m_deviation,
-          &m_deviationExact, &m_deviationResult})
+         {&m_factorU, &m_factorV, &m_efficiency, &m_blendPossible, &m_edgeInfluence, &m_iterative, &m_keepControlPoints,
+          &m_deviation, &m_deviationExact, &m_deviationResult})
         p->Reset();
+    for (KAM_ValueParameter_ptr& p : m_endContinuity) p.Reset();
+    for (KAM_ValueParameter_ptr& p : m_endPosition) p.Reset();
+    for (KAM_ValueParameter_ptr& p : m_edgeContinuity) p.Reset();
+    for (KAM_ValueParameter_ptr& p : m_edgePosition) p.Reset();
     m_fetched = false;
     KAM_ModelingCmdOperatorBase::Close();
 }

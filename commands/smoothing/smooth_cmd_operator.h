@@ -72,10 +72,10 @@ private:
     KAM_SurfaceSmoothOperator_ptr m_surfaceSmoother;
     bool m_fetched = false;
     KAM_ObjListParameter_ptr m_selection;
-    KAM_ValueParameter_ptr m_factorU, m_factorV, m_efficiency, m_blendPossible, m_continuityMin, m_continuityMax,
-        m_continuityUMin, m_continuityUMax, m_continuityVMin, m_continuityVMax, m_edgeInfluence, m_iterative,
-        m_keepControlPoints, m_positionMin, m_positionMax, m_positionUMin, m_positionUMax, m_positionVMin,
-        m_positionVMax;
+    KAM_ValueParameter_ptr m_factorU, m_factorV, m_efficiency, m_blendPossible, m_edgeInfluence, m_iterative,
+        m_keepControlPoints;
+    // Per end (start, end) and per edge in the kernel's edge order, as the keys' arrays.
+    KAM_ValueParameter_ptr m_endContinuity[2], m_endPosition[2], m_edgeContinuity[4], m_edgePosition[4];
 };
 KAM_DECLARE_PTR(KAM_SmoothCmdOperator);
 
