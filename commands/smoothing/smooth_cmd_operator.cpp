@@ -14,7 +14,6 @@
 #include "framework/parameters/parameter_lookup.h"
 #include "kernel/base/curve_contact.h"
 #include "kernel/base/kernel_constants.h"
-#include "kernel/base/polyline3d.h"
 #include "kernel/fitting/surface_align_operator.h"
 #include "kernel/nurbs/nurbs_curve3d.h"
 #include "kernel/nurbs/nurbs_surface.h"
@@ -311,26 +310,14 @@ void KAM_SmoothCmdOperator::Close() {
     KAM_ModelingCmdOperatorBase::Close();
 }
 
-KAM_RhSmoothCmdOperator::KAM_RhSmoothCmdOperator()
-    : m_deviationParameter(MakeDeviationPolylineParameter()),
-      m_container(KAM_RhinoDisplayContainer_ptr::Adopt(new KAM_RhinoDisplayContainer)) {}
-
 KAM_RhSmoothCmdOperator::~KAM_RhSmoothCmdOperator() { RemoveDeviationDisplay(false); }
 
 void KAM_RhSmoothCmdOperator::ShowDeviation() {
-    if (!m_deviation || m_deviation->GetDoubleValue() == KAM_UNSET_VALUE || !m_container) return;
-    KAM_Polyline3d line;
-    (void)line.AppendPoint(PointOf(m_deviationExact));
-    (void)line.AppendPoint(PointOf(m_deviationResult));
-    const KAM_WString label = DeviationLabel(m_deviation->GetDoubleValue());
-    const KAM_ContainerDisplayableID id =
-        CreatePolylineDisplayWithLabel(line, *m_container, m_deviationParameter, label.c_str());
-    m_deviationId.SetId(id.GetId());
+    if (!m_deviation || m_deviation->GetDoubleValue() == KAM_UNSET_VALUE) return;
+    m_marker.Show(PointOf(m_deviationExact), PointOf(m_deviationResult), DeviationLabel(m_deviation->GetDoubleValue()));
 }
 
-void KAM_RhSmoothCmdOperator::RemoveDeviationDisplay(bool redraw) {
-    RemoveDisplayWithLabel(m_container.Get(), m_deviationId, redraw);
-}
+void KAM_RhSmoothCmdOperator::RemoveDeviationDisplay(bool redraw) { m_marker.Remove(redraw); }
 
 void KAM_RhSmoothCmdOperator::HideDeviation() { RemoveDeviationDisplay(true); }
 

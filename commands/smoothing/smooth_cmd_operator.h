@@ -5,9 +5,7 @@
 // control points; both publish the largest deviation and the end or edge-midpoint positions.
 #pragma once
 
-#include "display/displayables/container_displayable_id.h"
-#include "display/displayables/display_parameter.h"
-#include "display/host/rhino_display_container.h"
+#include "framework/commands/deviation_marker.h"
 #include "framework/commands/modeling_cmd_operator_base.h"
 #include "kernel/fitting/smoothing_operators.h"
 
@@ -85,20 +83,17 @@ class KAM_RhSmoothCmdOperator : public KAM_SmoothCmdOperator {
                      "KAM_CmdOperatorBase", "KAM_EventSubscriber")
 
 public:
-    KAM_RhSmoothCmdOperator();
     ~KAM_RhSmoothCmdOperator() override;
 
     void ShowDeviation() override;
     void HideDeviation() override;
     void UpdateDeviationDisplay(bool show) override;
-    bool HasDeviationDisplay() const { return m_deviationId.IsInContainer(); }
-    const KAM_RhinoDisplayContainer_ptr& GetContainer() const { return m_container; }
+    bool HasDeviationDisplay() const { return m_marker.IsShown(); }
+    const KAM_RhinoDisplayContainer_ptr& GetContainer() const { return m_marker.GetContainer(); }
 
 private:
     void RemoveDeviationDisplay(bool redraw);
 
-    KAM_DisplayParameterPolyline_ptr m_deviationParameter;
-    KAM_ContainerDisplayableID m_deviationId;
-    KAM_RhinoDisplayContainer_ptr m_container;
+    KAM_DeviationMarker m_marker;
 };
 KAM_DECLARE_PTR(KAM_RhSmoothCmdOperator);
