@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "commands/approximation/curve_approximation_operator.h"
-#include "display/host/display_with_label.h"
 #include "document/conversions/chord_tolerance.h"
 #include "document/conversions/curve_conversions.h"
 #include "document/conversions/curve_on_surface_conversions.h"
@@ -676,11 +675,6 @@ void KAM_EdgeApproximationOperator::CommitResults(const KAM_WString& commandName
 }
 
 void KAM_EdgeApproximationOperator::CreateDisplayParameters() {
-    if (!m_lineParameter) {
-        m_lineParameter = KAM_DisplayParameterLine_ptr::Adopt(new KAM_DisplayParameterLine);
-        m_lineParameter->m_color = 0x7f00;
-        m_lineParameter->m_width = 3;
-    }
     if (!m_edgeParameter) {
         m_edgeParameter = KAM_DisplayParameterBrepEdge_ptr::Adopt(new KAM_DisplayParameterBrepEdge);
         KAM_DisplayParameterBrepEdge& e = *m_edgeParameter;
@@ -716,9 +710,7 @@ int KAM_EdgeApproximationOperator::GetResultEdgeDisplay(KAM_FeatureList& feature
     return 1;
 }
 
-void KAM_EdgeApproximationOperator::RemoveMaxDeviationLine(bool redraw) {
-    RemoveDisplayWithLabel(m_container.Get(), m_lineId, redraw);
-}
+void KAM_EdgeApproximationOperator::RemoveMaxDeviationLine(bool redraw) { m_line.Remove(m_container.Get(), redraw); }
 
 void KAM_EdgeApproximationOperator::UpdateMaxDeviationDisplay(bool show, double scale) {
     RemoveMaxDeviationLine(true);
@@ -730,12 +722,8 @@ void KAM_EdgeApproximationOperator::UpdateMaxDeviationDisplay(bool show, double 
 
 void KAM_EdgeApproximationOperator::ShowMaxDeviationLine(double scale) {
     if (!m_container) return;
-    const KAM_WString label(L"Max ", m_deviation->GetDoubleValue(), 4, 6);
-    const KAM_Point3d a = PointOf(m_exact), b = PointOf(m_resultPosition);
-    const double f = KAM_IsExactly(scale, 1.0) ? 1.0 : scale;
-    const ON_3dPoint start(a.x, a.y, a.z);
-    const ON_3dPoint end(a.x + f * (b.x - a.x), a.y + f * (b.y - a.y), a.z + f * (b.z - a.z));
-    m_lineId.SetId(CreateLineDisplayWithLabel(start, end, *m_container, m_lineParameter, label.c_str()).GetId());
+    m_line.Show(*m_container, PointOf(m_exact), PointOf(m_resultPosition), scale,
+                KAM_WString(L"Max ", m_deviation->GetDoubleValue(), 4, 6));
 }
 
 void KAM_EdgeApproximationOperator::Close() {

@@ -5,8 +5,7 @@
 #pragma once
 
 #include "commands/approximation/surface_approximation_keys.h"
-#include "display/displayables/container_displayable_id.h"
-#include "display/displayables/display_parameter.h"
+#include "commands/approximation/approximation_deviation_line.h"
 #include "display/host/rhino_display_container.h"
 #include "framework/commands/cmd_operator_base.h"
 #include "kernel/base/surface.h"
@@ -27,7 +26,7 @@ public:
     void FetchParameters();
     void UpdateDeviationLabel(bool show, double scale);
     void CreateDeviationLabel(double scale);
-    bool HasDeviationLabel() const { return m_labelId.IsInContainer(); }
+    bool HasDeviationLabel() const { return m_line.IsShown(); }
     // "Max " and the deviation with 4 decimals; 5 or 6 when 4 show no digit but 7 do.
     static KAM_WString DeviationLabel(double deviation);
 
@@ -56,8 +55,7 @@ private:
         KAM_Point3d exact, result;
     } m_last;
     bool m_fetched = false;
-    KAM_DisplayParameterLine_ptr m_lineParameter;
-    KAM_ContainerDisplayableID m_labelId;
+    KAM_ApproximationDeviationLine m_line;
     KAM_RhinoDisplayContainer_ptr m_container;
 };
 KAM_DECLARE_PTR(KAM_SurfaceApproximationOperator);

@@ -13,7 +13,8 @@ void KAM_DeviationMarker::Show(const KAM_Point3d& exact, const KAM_Point3d& resu
     KAM_Polyline3d line;
     (void)line.AppendPoint(exact);
     (void)line.AppendPoint(result);
-    const KAM_ContainerDisplayableID id = CreatePolylineDisplayWithLabel(line, *m_container, m_parameter, label.c_str());
+    const KAM_ContainerDisplayableID id =
+        CreatePolylineDisplayWithLabel(line, *m_container, m_parameter, label.c_str());
     m_id.SetId(id.GetId());
 }
 
