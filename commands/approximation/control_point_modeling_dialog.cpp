@@ -257,22 +257,14 @@ void KAM_DialogDynamicModeling::DegreeChanged(int du, int dv) {
     EnableRedo(false);
 }
 
-void KAM_DialogDynamicModeling::OnDegreeUChanged() {
+void KAM_DialogDynamicModeling::OnDegreeChanged(int direction) {
     CString text;
-    m_degreeU.GetEdit().GetWindowText(text);
+    (direction == 0 ? m_degreeU : m_degreeV).GetEdit().GetWindowText(text);
     const int value = ReadWholeNumber(text);
     int du = -1, dv = -1;
     m_modeling.GetDegrees(du, dv);
-    if (value != du) DegreeChanged(value, dv);
-}
-
-void KAM_DialogDynamicModeling::OnDegreeVChanged() {
-    CString text;
-    m_degreeV.GetEdit().GetWindowText(text);
-    const int value = ReadWholeNumber(text);
-    int du = -1, dv = -1;
-    m_modeling.GetDegrees(du, dv);
-    if (value != dv && m_modeling.Surface()) DegreeChanged(du, value);
+    if (direction == 0 && value != du) DegreeChanged(value, dv);
+    if (direction == 1 && value != dv && m_modeling.Surface()) DegreeChanged(du, value);
 }
 
 void KAM_DialogDynamicModeling::EnableAxes() {

@@ -80,8 +80,10 @@ public:
     void OnAxisClicked(const KAM_CheckBox& clicked);
     void OnScaleFactorClicked();
     void OnScaleChanged(int code);
-    void OnDegreeUChanged();
-    void OnDegreeVChanged();
+    void OnDegreeUChanged() { OnDegreeChanged(0); }
+    void OnDegreeVChanged() { OnDegreeChanged(1); }
+    // The degree typed for direction 0 (U) or 1 (V, a surface's only).
+    void OnDegreeChanged(int direction);
 
     // The global projection base.
     void ClaimProjectionBase();

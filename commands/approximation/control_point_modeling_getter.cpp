@@ -450,11 +450,7 @@ void KAM_RhinoDynamicModeling::SetDegree(int du, int dv) {
     } else {
         return;
     }
-    if (m_projection && HasProjectionBase()) ProjectOntoBase(false);
-    ResetDrag();
-    PushHistory();
-    ComputeStepDeviation();
-    UpdatePreview(true);
+    AfterWholeChange();
 }
 
 void KAM_RhinoDynamicModeling::Smooth(double factor) {
@@ -467,6 +463,10 @@ void KAM_RhinoDynamicModeling::Smooth(double factor) {
     } else {
         return;
     }
+    AfterWholeChange();
+}
+
+void KAM_RhinoDynamicModeling::AfterWholeChange() {
     if (m_projection && HasProjectionBase()) ProjectOntoBase(false);
     ResetDrag();
     PushHistory();

@@ -153,6 +153,9 @@ public:
 private:
     // The picked control point's position in the edited geometry; false when none is picked.
     bool PickedPoint(ON_3dPoint& p) const;
+    // After a degree change or a smoothing: onto the projection base, a new drag, a history entry and
+    // the step's deviation.
+    void AfterWholeChange();
     // The face brep with its face switched to a copy of the edited surface, edges rebuilt.
     void RebuildTrimmedFace();
     void WriteBack(bool commit);

@@ -2,15 +2,17 @@
 #include "commands/approximation/curve_approximation_control.h"
 
 #include <cmath>
+#include <span>
 #include <string>
 
 #include "document/wrappers/feature_converter.h"
 #include "document/wrappers/rhino_point_object.h"
-#include "framework/analysis/analysis_manager.h"
+#include "commands/approximation/approximation_instant_analyses.h"
 #include "framework/parameters/par_factory.h"
 #include "framework/parameters/parameter_values.h"
 #include "framework/parameters/selection_setup.h"
 #include "framework/parameters/tool_parameter_access.h"
+#include "ui/tools/point_tool.h"
 #include "kernel/base/kernel_constants.h"
 #include "kernel/fitting/curve_connect_operator.h"
 #include "kernel/nurbs/nurbs_curve3d.h"
@@ -19,12 +21,6 @@
 #include "platform/windows/win_keyboard.h"
 
 using namespace curve_approximation;
-
-namespace {
-
-constexpr int kHandleMoved = 0x10000000;
-
-}  // namespace
 
 KAM_WString ContinuityToolText(int order) {
     static const wchar_t* const texts[] = {L"(P)", L"(T)", L"(C)", L"(F)", L"(S)"};
@@ -37,8 +33,6 @@ KAM_CurveApproximationControl::KAM_CurveApproximationControl(int runId, const KA
     if (auto* approx = dynamic_cast<KAM_CurveApproximationOperator*>(op.Get()))
         m_approx = KAM_CurveApproximationOperator_ptr(approx);
 }
-
-KAM_CurveApproximationControl::~KAM_CurveApproximationControl() = default;
 
 void KAM_CurveApproximationControl::CreateParameterUI() {
     for (const char* key : {kDeviationShowButton, kCurvatureShowButton})
@@ -87,30 +81,15 @@ void KAM_CurveApproximationControl::CreateParameterUI() {
 }
 
 void KAM_CurveApproximationControl::CreateAnalyses() {
-    auto enlist = [&](const KAM_AnalysisDefinition_ptr& d) {
-        (void)KAM_AnalysisManager::EnlistInstantAnalysis(d, GetRunId());
-    };
     // The input against the result; the command draws its own maximum marker.
-    m_deviationAnalysis = KAM_DeviationAnalysisDefinition_ptr::Adopt(new KAM_DeviationAnalysisDefinition);
-    m_deviationAnalysis->SetInputGroup(0, kInputResults, "");
-    m_deviationAnalysis->SetInputGroup(1, kInputObjectList, kCurveSelection);
-    m_deviationAnalysis->SetParameterList(KAM_ParameterList_ptr(m_listUI));
-    m_deviationAnalysis->BuildLocalParameterListUI(m_listUI, "");
-    m_deviationAnalysis->SetShowMin();
-    m_deviationAnalysis->SetShowMax();
-    enlist(KAM_AnalysisDefinition_ptr(m_deviationAnalysis));
+    m_deviationAnalysis =
+        EnlistDeviationAnalysis(m_listUI, GetRunId(), kInputResults, "", kInputObjectList, kCurveSelection, true);
     if (KAM_ValueParameterUI_ptr filter = ValueUI(m_listUI, kDeviationMaxFilter)) filter->SetBoolValue(true, true);
     m_maxFilterValue = ValueUI(m_listUI, kDeviationMaxFilterValue);
-    m_curvatureAnalysis = KAM_CurvatureAnalysisDefinition_ptr::Adopt(new KAM_CurvatureAnalysisDefinition);
-    m_curvatureAnalysis->SetInputGroup(0, kInputResults, "");
-    m_curvatureAnalysis->SetInputGroup(1, kInputNone, "");
-    m_curvatureAnalysis->SetParameterList(KAM_ParameterList_ptr(m_listUI));
-    m_curvatureAnalysis->BuildLocalParameterListUI(m_listUI, "");
-    enlist(KAM_AnalysisDefinition_ptr(m_curvatureAnalysis));
+    m_curvatureAnalysis = EnlistCurvatureAnalysis(m_listUI, GetRunId());
     m_adjustScale = ValueUI(m_listUI, kCurvatureAdjustScale);
     for (const char* key :
-         {kDeviationActivityFlag, kDeviationNbOfPoints, kDeviationNbOfGraphs, kDeviationScalingFactor,
-          kCurvatureActivityFlag, kCurvatureNbOfPoints, kCurvatureDisplayMode, kCurvatureShowMin, kCurvatureShowMax})
+         {kCurvatureActivityFlag, kCurvatureNbOfPoints, kCurvatureDisplayMode, kCurvatureShowMin, kCurvatureShowMax})
         (void)m_listUI->SetPersistent(key);
 }
 
@@ -288,146 +267,219 @@ void KAM_CurveApproximationControl::UpdateDeviationLine() {
         m_approx->UpdateMaxDeviationLine(false, 1.0);
 }
 
+// The model's notifications; the analyses' displays follow each. After a step or an undo the enable
+// states are refreshed here: the base control does not after a dynamic step or an undo.
+const KAM_CurveApproximationControl::Reaction KAM_CurveApproximationControl::kModelReactions[] = {
+    {"TransactionDone", &KAM_CurveApproximationControl::FollowStep, false},
+    {"UndoRedoDone", &KAM_CurveApproximationControl::FollowUndoRedo, false},
+    {kCurveSelection, &KAM_CurveApproximationControl::FollowCurves, false},
+    {kDeviationValue, &KAM_CurveApproximationControl::FollowAchievedDeviation, false},
+};
+
+// The edits in the dialog and the views, and whether the active selection follows; the base control
+// refreshes the enable states once after each.
+const KAM_CurveApproximationControl::Reaction KAM_CurveApproximationControl::kUiReactions[] = {
+    {kSelectCurveButton, &KAM_CurveApproximationControl::PickCurves, false},
+    {kSelectSplitPointButton, &KAM_CurveApproximationControl::PickSplitPoint, false},
+    {kCurveSelection, &KAM_CurveApproximationControl::TakeCurves, true},
+    {kSplitPoint, &KAM_CurveApproximationControl::TakeSplitPoint, true},
+    {kGapTolerance, &KAM_CurveApproximationControl::TakeChainTolerances, false},
+    {kAngleTolerance, &KAM_CurveApproximationControl::TakeChainTolerances, false},
+    {kSplitCurve, &KAM_CurveApproximationControl::TakeSplitSwitch, true},
+    {kGlobalContinuity, &KAM_CurveApproximationControl::TakeGlobalContinuity, false},
+    {kToolContinuity, &KAM_CurveApproximationControl::TakeToolContinuity, false},
+    {kToolRemove, &KAM_CurveApproximationControl::RemoveCurrentSplitPoint, false},
+    {kToolRemoveAll, &KAM_CurveApproximationControl::RemoveAllSplitPoints, false},
+    {kToolArray, &KAM_CurveApproximationControl::TakeToolEvent, false},
+    // Options recompute at once, as the command does for every other change of its result.
+    {kDegree, &KAM_CurveApproximationControl::ApplyOption, false},
+    {kDeviation, &KAM_CurveApproximationControl::ApplyOption, false},
+    {kDiscMethod, &KAM_CurveApproximationControl::ApplyOption, false},
+    {kSingleCurve, &KAM_CurveApproximationControl::ApplyOption, false},
+};
+
 void KAM_CurveApproximationControl::HandleParameterDependencies(const KAM_String& key, bool fromUI) {
+    const std::span<const Reaction> rows =
+        fromUI ? std::span<const Reaction>(kUiReactions) : std::span<const Reaction>(kModelReactions);
+    const Reaction* row = nullptr;
+    for (const Reaction& r : rows)
+        if (key == r.key) row = &r;
     if (!fromUI) {
-        if (key == "TransactionDone") {
-            UpdateDeviationLine();
-            UpdateEnableStates();
-        } else if (key == "UndoRedoDone") {
-            UpdateToolReferenceGeometry();
-            UpdateDeviationLine();
-            UpdateEnableStates();
-        } else if (key == kCurveSelection) {
-            ClearSplitPoints();
-            if (m_splitPoint) m_splitPoint->Clear(true);
-            DetectSplitPoints();
-            UpdateEnableStates();
-        } else if (key == kDeviationValue && m_deviationAnalysis) {
-            // The graphs stop a little above what the fit reached.
-            const KAM_ValueParameterUI_ptr achieved = ValueUI(m_listUI, kDeviationValue);
-            const double d = achieved ? achieved->GetDoubleValue() : 0.0;
-            if (m_maxFilterValue && d != KAM_UNSET_VALUE)
-                m_maxFilterValue->SetDoubleValue(std::fmax(1.2 * d, 0.01), false);
-            m_deviationAnalysis->UpdateUI(m_listUI, kDeviationMaxFilterValue);
-            if (m_operator) m_operator->ToggleAnalysis(GetRunId(), m_deviationAnalysis->GetSerialNumber());
-        }
+        if (row) (void)(this->*row->react)();
         UpdateAnalysesUI(key);
         return;
     }
-    if (key == kSelectCurveButton) {
-        if (IsOn(m_selectCurve) && GetSelector()) (void)StartSelection(m_curveSelection, false);
-    } else if (key == kSelectSplitPointButton) {
-        if (IsOn(m_selectSplitPoint)) (void)StartSelection(m_splitPoint, false);
-    } else if (key == kCurveSelection) {
-        ClearSplitPoints();
-        if (m_splitPoint) m_splitPoint->Clear(true);
-        if (m_splitBase) m_splitBase->Clear(true);
-        if (m_solitary) m_solitary->SetBoolValue(m_curveSelection && m_curveSelection->GetCount() == 1, true);
-        const bool complete = SelectionComplete();
-        if (complete) DetectSplitPoints();
-        UpdateEnableStates();
-        UpdateActiveSelection();
-        if (complete) ApplyStep(KAM_TransactionApply);
-    } else if (key == kSplitPoint) {
-        const auto* picked = m_splitPoint && m_splitPoint->GetCount() > 0
-                                 ? dynamic_cast<const KAM_Rhino_Point_Object*>(m_splitPoint->GetObject(0).Get())
-                                 : nullptr;
-        if (!picked) {
-            (void)StopSelection(m_splitPoint);
-            return;
-        }
-        const ON_3dPoint at = picked->GetLocation();
-        AddSplitPoint(KAM_Point3d(at.x, at.y, at.z), m_globalContinuity ? m_globalContinuity->GetIntValue() : 0);
-        m_splitPoint->Clear(true);
-        UpdateEnableStates();
-        UpdateActiveSelection();
-        m_needsApply = true;
-        ForceApply("Split Curve", KAM_TransactionApply);
-    } else if (key == kGapTolerance || key == kAngleTolerance) {
-        if (m_curveSelection)
-            m_curveSelection->SetChainTolerances(
-                m_gap ? m_gap->GetDoubleValue() : RowOf(kParameters, kGapTolerance).value,
-                std::fmin(m_angle ? m_angle->GetDoubleValue() : RowOf(kParameters, kAngleTolerance).value,
-                          kFiveDegrees));
-    } else if (key == kSplitCurve) {
-        if (!IsOn(m_splitCurve)) {
-            ClearSplitPoints();
-            UpdateEnableStates();
-            UpdateActiveSelection();
-            ApplyStep(KAM_TransactionApply);
-        } else {
-            UpdateEnableStates();
-            UpdateActiveSelection();
-        }
-    } else if (key == kGlobalContinuity) {
-        const int value = m_globalContinuity ? m_globalContinuity->GetIntValue() : 0;
-        KAM_Array<int> list = m_continuity ? m_continuity->GetIntListValue() : KAM_Array<int>();
-        bool changed = false;
-        for (int i = 0; i < list.GetCount(); ++i)
-            if (list[i] != value) {
-                list[i] = value;
-                RelabelTool(i, value);
-                changed = true;
-            }
-        if (changed) {
-            m_continuity->SetIntListValue(list, true);
-            ApplyStep(KAM_TransactionApply);
-        }
-    } else if (key == kToolContinuity) {
-        KAM_Array<int> list = m_continuity ? m_continuity->GetIntListValue() : KAM_Array<int>();
-        if (m_current >= 0 && m_current < list.GetCount()) {
-            const int value = m_toolContinuity ? m_toolContinuity->GetIntValue() : 0;
-            list[m_current] = value;
-            m_continuity->SetIntListValue(list, true);
-            RelabelTool(m_current, value);
-            ApplyStep(KAM_TransactionApply);
-        }
-    } else if (key == kToolRemove) {
-        RemoveSplitPoint(m_current);
-        ApplyStep(KAM_TransactionApply);
-    } else if (key == kToolRemoveAll) {
-        ClearSplitPoints();
-        ApplyStep(KAM_TransactionApply);
-    } else if (key == kToolArray) {
-        if (!m_toolArray) return;
-        KAM_Array<int> selected;
-        bool moved = false;
-        for (int i = 0; i < m_toolArray->GetElementCount(); ++i) {
-            KAM_UiPointToolParameterAccess access(m_toolArray->GetElementList(i));
-            if (!access.IsValid()) continue;
-            if (access.GetUiTool()->IsSelected()) selected.Append(i);
-            if (access.TakeEvent() == kHandleMoved) moved = true;
-        }
-        if (selected.GetCount() == 1) {
-            m_current = selected[0];
-            const std::wstring header = L"Split  (#" + std::to_wstring(m_current + 1) + L")";
-            if (m_toolHeader) m_toolHeader->SetWStringValue(header.c_str(), true);
-            const KAM_Array<int>& list = m_continuity ? m_continuity->GetIntListValue() : KAM_Array<int>();
-            if (m_toolContinuity && m_current < list.GetCount()) m_toolContinuity->SetIntValue(list[m_current], true);
-        }
-        const int mode = GetForcedTransactionMode();
-        if (moved && GetAsyncKeyState(VK_SHIFT) < 0) {
-            ApplyStep(KAM_TransactionDynamicStep);
-            return;
-        }
-        if (mode == KAM_TransactionDynamicStart && GetAsyncKeyState(VK_CONTROL) < 0 && m_current >= 0) {
-            const KAM_Array<int>& list = m_continuity ? m_continuity->GetIntListValue() : KAM_Array<int>();
-            AddSplitPoint(SplitPointPosition(m_current), m_current < list.GetCount() ? list[m_current] : 0);
-        }
-        if (mode == KAM_TransactionDynamicEnd) ApplyStep(KAM_TransactionDynamicEnd);
-    } else if (key == kDegree || key == kDeviation || key == kDiscMethod || key == kSingleCurve) {
-        // Options recompute at once, as the command does for every other change of its result.
-        if (SelectionComplete()) ApplyStep(KAM_TransactionApply);
+    if (row) {
+        // A reaction that ends early leaves the active selection as it is.
+        if ((this->*row->react)() && row->reselects) UpdateActiveSelection();
     } else if (m_deviationAnalysis && m_deviationAnalysis->NeedsRecalculation(key)) {
         UpdateDeviationLine();
         UpdateAnalysesUI(key);
         if (m_operator) m_operator->ToggleAnalysis(GetRunId(), m_deviationAnalysis->GetSerialNumber());
-        UpdateEnableStates();
     } else if (m_curvatureAnalysis && m_curvatureAnalysis->NeedsRecalculation(key)) {
         UpdateAnalysesUI(key);
         if (m_operator) m_operator->ToggleAnalysis(GetRunId(), m_curvatureAnalysis->GetSerialNumber());
-        UpdateEnableStates();
     }
+}
+
+bool KAM_CurveApproximationControl::FollowStep() {
+    UpdateDeviationLine();
+    UpdateEnableStates();
+    return true;
+}
+
+bool KAM_CurveApproximationControl::FollowUndoRedo() {
+    UpdateToolReferenceGeometry();
+    UpdateDeviationLine();
+    UpdateEnableStates();
+    return true;
+}
+
+bool KAM_CurveApproximationControl::FollowCurves() {
+    ClearSplitPoints();
+    if (m_splitPoint) m_splitPoint->Clear(true);
+    DetectSplitPoints();
+    return true;
+}
+
+bool KAM_CurveApproximationControl::FollowAchievedDeviation() {
+    if (!m_deviationAnalysis) return false;
+    // The graphs stop a little above what the fit reached.
+    const KAM_ValueParameterUI_ptr achieved = ValueUI(m_listUI, kDeviationValue);
+    const double d = achieved ? achieved->GetDoubleValue() : 0.0;
+    if (m_maxFilterValue && d != KAM_UNSET_VALUE) m_maxFilterValue->SetDoubleValue(std::fmax(1.2 * d, 0.01), false);
+    m_deviationAnalysis->UpdateUI(m_listUI, kDeviationMaxFilterValue);
+    if (m_operator) m_operator->ToggleAnalysis(GetRunId(), m_deviationAnalysis->GetSerialNumber());
+    return true;
+}
+
+bool KAM_CurveApproximationControl::PickCurves() {
+    if (IsOn(m_selectCurve) && GetSelector()) (void)StartSelection(m_curveSelection, false);
+    return true;
+}
+
+bool KAM_CurveApproximationControl::PickSplitPoint() {
+    if (IsOn(m_selectSplitPoint)) (void)StartSelection(m_splitPoint, false);
+    return true;
+}
+
+bool KAM_CurveApproximationControl::TakeCurves() {
+    ClearSplitPoints();
+    if (m_splitPoint) m_splitPoint->Clear(true);
+    if (m_splitBase) m_splitBase->Clear(true);
+    if (m_solitary) m_solitary->SetBoolValue(m_curveSelection && m_curveSelection->GetCount() == 1, true);
+    if (!SelectionComplete()) return true;
+    DetectSplitPoints();
+    // Asked for now, the step runs after the edit and the selection that follows it.
+    ApplyStep(KAM_TransactionApply);
+    return true;
+}
+
+bool KAM_CurveApproximationControl::TakeSplitPoint() {
+    const auto* picked = m_splitPoint && m_splitPoint->GetCount() > 0
+                             ? dynamic_cast<const KAM_Rhino_Point_Object*>(m_splitPoint->GetObject(0).Get())
+                             : nullptr;
+    if (!picked) {
+        (void)StopSelection(m_splitPoint);
+        return false;
+    }
+    const ON_3dPoint at = picked->GetLocation();
+    AddSplitPoint(KAM_Point3d(at.x, at.y, at.z), m_globalContinuity ? m_globalContinuity->GetIntValue() : 0);
+    m_splitPoint->Clear(true);
+    m_needsApply = true;
+    ForceApply("Split Curve", KAM_TransactionApply);
+    return true;
+}
+
+bool KAM_CurveApproximationControl::TakeChainTolerances() {
+    if (m_curveSelection)
+        m_curveSelection->SetChainTolerances(
+            m_gap ? m_gap->GetDoubleValue() : RowOf(kParameters, kGapTolerance).value,
+            std::fmin(m_angle ? m_angle->GetDoubleValue() : RowOf(kParameters, kAngleTolerance).value, kFiveDegrees));
+    return true;
+}
+
+bool KAM_CurveApproximationControl::TakeSplitSwitch() {
+    if (IsOn(m_splitCurve)) return true;
+    ClearSplitPoints();
+    ApplyStep(KAM_TransactionApply);
+    return true;
+}
+
+bool KAM_CurveApproximationControl::TakeGlobalContinuity() {
+    const int value = m_globalContinuity ? m_globalContinuity->GetIntValue() : 0;
+    KAM_Array<int> list = m_continuity ? m_continuity->GetIntListValue() : KAM_Array<int>();
+    bool changed = false;
+    for (int i = 0; i < list.GetCount(); ++i)
+        if (list[i] != value) {
+            list[i] = value;
+            RelabelTool(i, value);
+            changed = true;
+        }
+    if (changed) {
+        m_continuity->SetIntListValue(list, true);
+        ApplyStep(KAM_TransactionApply);
+    }
+    return true;
+}
+
+bool KAM_CurveApproximationControl::TakeToolContinuity() {
+    KAM_Array<int> list = m_continuity ? m_continuity->GetIntListValue() : KAM_Array<int>();
+    if (m_current >= 0 && m_current < list.GetCount()) {
+        const int value = m_toolContinuity ? m_toolContinuity->GetIntValue() : 0;
+        list[m_current] = value;
+        m_continuity->SetIntListValue(list, true);
+        RelabelTool(m_current, value);
+        ApplyStep(KAM_TransactionApply);
+    }
+    return true;
+}
+
+bool KAM_CurveApproximationControl::RemoveCurrentSplitPoint() {
+    RemoveSplitPoint(m_current);
+    ApplyStep(KAM_TransactionApply);
+    return true;
+}
+
+bool KAM_CurveApproximationControl::RemoveAllSplitPoints() {
+    ClearSplitPoints();
+    ApplyStep(KAM_TransactionApply);
+    return true;
+}
+
+bool KAM_CurveApproximationControl::TakeToolEvent() {
+    if (!m_toolArray) return false;
+    KAM_Array<int> selected;
+    bool moved = false;
+    for (int i = 0; i < m_toolArray->GetElementCount(); ++i) {
+        KAM_UiPointToolParameterAccess access(m_toolArray->GetElementList(i));
+        if (!access.IsValid()) continue;
+        if (access.GetUiTool()->IsSelected()) selected.Append(i);
+        if (access.TakeEvent() == KAM_3DUIPointTool::kEventMoved) moved = true;
+    }
+    if (selected.GetCount() == 1) {
+        m_current = selected[0];
+        const std::wstring header = L"Split  (#" + std::to_wstring(m_current + 1) + L")";
+        if (m_toolHeader) m_toolHeader->SetWStringValue(header.c_str(), true);
+        const KAM_Array<int>& list = m_continuity ? m_continuity->GetIntListValue() : KAM_Array<int>();
+        if (m_toolContinuity && m_current < list.GetCount()) m_toolContinuity->SetIntValue(list[m_current], true);
+    }
+    const int mode = GetForcedTransactionMode();
+    if (moved && GetAsyncKeyState(VK_SHIFT) < 0) {
+        ApplyStep(KAM_TransactionDynamicStep);
+        return true;
+    }
+    if (mode == KAM_TransactionDynamicStart && GetAsyncKeyState(VK_CONTROL) < 0 && m_current >= 0) {
+        const KAM_Array<int>& list = m_continuity ? m_continuity->GetIntListValue() : KAM_Array<int>();
+        AddSplitPoint(SplitPointPosition(m_current), m_current < list.GetCount() ? list[m_current] : 0);
+    }
+    if (mode == KAM_TransactionDynamicEnd) ApplyStep(KAM_TransactionDynamicEnd);
+    return true;
+}
+
+bool KAM_CurveApproximationControl::ApplyOption() {
+    if (SelectionComplete()) ApplyStep(KAM_TransactionApply);
+    return true;
 }
 
 void KAM_CurveApproximationControl::Refresh() {

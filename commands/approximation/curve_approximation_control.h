@@ -17,7 +17,6 @@ class KAM_CurveApproximationControl : public KAM_CmdControlBase {
 
 public:
     KAM_CurveApproximationControl(int runId, const KAM_CmdOperatorBase_ptr& op, const KAM_ParameterListUI_ptr& list);
-    ~KAM_CurveApproximationControl() override;
 
     void Close() override;
     void CreateAnalyses() override;
@@ -47,6 +46,34 @@ public:
     const KAM_CurvatureAnalysisDefinition_ptr& GetCurvatureAnalysis() const { return m_curvatureAnalysis; }
 
 private:
+    // One row a key: its reaction (false when it ends early) and whether the active selection follows.
+    struct Reaction {
+        const char* key;
+        bool (KAM_CurveApproximationControl::*react)();
+        bool reselects;
+    };
+    static const Reaction kModelReactions[];
+    static const Reaction kUiReactions[];
+    bool FollowStep();
+    bool FollowUndoRedo();
+    // A new pick from the model: split points at the kinks of its first chain.
+    bool FollowCurves();
+    // The deviation graphs' filter a little above what the fit reached.
+    bool FollowAchievedDeviation();
+    bool PickCurves();
+    bool PickSplitPoint();
+    bool TakeCurves();
+    bool TakeSplitPoint();
+    bool TakeChainTolerances();
+    bool TakeSplitSwitch();
+    bool TakeGlobalContinuity();
+    bool TakeToolContinuity();
+    bool RemoveCurrentSplitPoint();
+    bool RemoveAllSplitPoints();
+    // A split-point tool clicked or dragged: the current one, a copy with Ctrl at a drag's start, the step.
+    bool TakeToolEvent();
+    bool ApplyOption();
+
     bool SelectionComplete() const;
     void ApplyStep(int mode);
     void RelabelTool(int index, int continuity);

@@ -14,8 +14,6 @@ KAM_CurveApproximationDialogWnd::KAM_CurveApproximationDialogWnd(CWnd* parent)
       m_deviationDialog(nullptr),
       m_curvatureDialog(nullptr) {}
 
-KAM_CurveApproximationDialogWnd::~KAM_CurveApproximationDialogWnd() = default;
-
 void KAM_CurveApproximationDialogWnd::CreateControls(ETSLayoutPane& root) {
     m_curveButton.SetMode(KAM_Button::kCheck);
     (void)m_curveButton.Create(this, L"Reference");
@@ -28,10 +26,7 @@ void KAM_CurveApproximationDialogWnd::CreateControls(ETSLayoutPane& root) {
     (void)m_deviation.Create(this);
     m_deviation.SetPrecision(3);
     (void)m_discLabel.Create(this, L"Discretization");
-    (void)m_disc.Create(this, false);
-    m_disc.AddItem(L"Original", 0);
-    m_disc.AddItem(L"Arc Length", 1);
-    m_disc.AddItem(L"Curvature", 2);
+    CreateDiscretizationCombo(m_disc, this);
     (void)m_keepInput.Create(this, L"Keep Input");
     m_splitPointButton.SetMode(KAM_Button::kCheck);
     (void)m_splitPointButton.Create(this, L"Split Point");
@@ -44,12 +39,7 @@ void KAM_CurveApproximationDialogWnd::CreateControls(ETSLayoutPane& root) {
     (void)m_continuity.AddContinuityButtons();
     m_continuity.SetHeight(kRadioHeight);
 
-    (void)m_analysisGroup.Create(this, L"Analysis");
-    (void)m_curvatureCheck.Create(this, L"Curvature");
-    (void)m_deviationCheck.Create(this, L"Deviation");
-    (void)m_deviationOptions.Create(this, L"Options");
-    (void)m_curvatureOptions.Create(this, L"Options");
-    (void)m_curvatureAdjust.Create(this, L"Adjust Scale");
+    m_analysis.Create(*this, kDeviationShowButton, kCurvatureShowButton);
     CreateDeviationOptionsDialog(*this);
     CreateCurvatureOptionsDialog(*this);
 
@@ -62,11 +52,6 @@ void KAM_CurveApproximationDialogWnd::CreateControls(ETSLayoutPane& root) {
     AddComponent(&m_split, kSplitCurve);
     AddComponent(&m_join, kSingleCurve);
     AddComponent(&m_continuity, kGlobalContinuity);
-    AddComponent(&m_curvatureCheck, kCurvatureActivityFlag);
-    AddComponent(&m_deviationCheck, kDeviationActivityFlag);
-    AddComponent(&m_deviationOptions, kDeviationShowButton);
-    AddComponent(&m_curvatureOptions, kCurvatureShowButton);
-    AddComponent(&m_curvatureAdjust, kCurvatureAdjustScale);
 
     ETSLayoutPane& all = root.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW, 3);
     ETSLayoutPane& selection = all.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW_HORZ, 3);
@@ -92,16 +77,7 @@ void KAM_CurveApproximationDialogWnd::CreateControls(ETSLayoutPane& root) {
     (void)SetGroupFrame(continuity, &m_continuityGroup);
     for (int k = 0; k < m_continuity.GetButtonCount(); ++k)
         (void)AddItem(continuity, &m_continuity.Button(k), ETS_NORESIZE);
-    ETSLayoutPane& analysis = all.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW_HORZ, 3);
-    (void)SetGroupFrame(analysis, &m_analysisGroup);
-    ETSLayoutPane& checks = analysis.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW_HORZ, 3);
-    (void)AddItem(checks, &m_deviationCheck);
-    (void)AddItem(checks, &m_curvatureCheck);
-    ETSLayoutPane& buttons = analysis.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW_HORZ, 3);
-    (void)AddItem(buttons, &m_deviationOptions, ETS_GROW_HORZ);
-    ETSLayoutPane& curvatureRow = buttons.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW_HORZ, 3);
-    (void)AddItem(curvatureRow, &m_curvatureOptions, ETS_GROW_HORZ);
-    (void)AddItem(curvatureRow, &m_curvatureAdjust, ETS_GROW_HORZ);
+    m_analysis.Layout(*this, all);
     ETSLayoutPane& keep = all.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW_HORZ, 3);
     (void)keep.AddGrowingGap();
     (void)AddItem(keep, &m_keepInput);
@@ -154,20 +130,19 @@ void KAM_CurveApproximationDialogWnd::Release3DTools() {
 void KAM_CurveApproximationDialogWnd::OnCommandHook(int code, int id, NMHDR*) {
     auto is = [id](CWnd& w) { return w.GetSafeHwnd() && w.GetDlgCtrlID() == id; };
     const bool click = code == BN_CLICKED;
-    if (click && is(m_deviationOptions)) {
+    if (click && is(m_analysis.m_deviationOptions)) {
         KAM_CrvApproxDeviationAnalysisDialog::ShowInstance(true);
-    } else if (is(m_deviationCheck) && m_deviationCheck.GetCheck() != BST_CHECKED) {
+    } else if (is(m_analysis.m_deviationCheck) && m_analysis.m_deviationCheck.GetCheck() != BST_CHECKED) {
         KAM_CrvApproxDeviationAnalysisDialog::ShowInstance(false);
-    } else if (click && is(m_curvatureOptions)) {
+    } else if (click && is(m_analysis.m_curvatureOptions)) {
         ShowCurvatureOptionsDialog();
-    } else if (is(m_curvatureCheck) && m_curvatureCheck.GetCheck() != BST_CHECKED) {
+    } else if (is(m_analysis.m_curvatureCheck) && m_analysis.m_curvatureCheck.GetCheck() != BST_CHECKED) {
         KAM_CrvApproxCurvatureAnalysisDialog::ShowInstance(false);
     }
 }
 
 void KAM_CurveApproximationDialogWnd::DestroySubDialogWindows() {
-    for (KAM_Dialog* sub : {static_cast<KAM_Dialog*>(&m_deviationDialog), static_cast<KAM_Dialog*>(&m_curvatureDialog)})
-        if (sub->GetSafeHwnd()) (void)sub->DestroyWindow();
+    DestroyDialogWindows({&m_deviationDialog, &m_curvatureDialog});
 }
 
 int ShowCurveApproximationDialog(const KAM_ControlBase_ptr& control) {

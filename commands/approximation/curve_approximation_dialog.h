@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "commands/approximation/approximation_analysis_dialogs.h"
+#include "commands/approximation/approximation_dialog_parts.h"
 #include "commands/approximation/curve_approximation_control.h"
 #include "commands/approximation/curve_approximation_operator.h"
 #include "framework/commands/command_family.h"
@@ -26,7 +27,6 @@ class KAM_CurveApproximationDialogWnd
       public KAM_DialogSingleton<KAM_CurveApproximationDialogWnd, KAM_DialogOwner::kNone> {
 public:
     explicit KAM_CurveApproximationDialogWnd(CWnd* parent);
-    ~KAM_CurveApproximationDialogWnd() override;
 
     void CreateControls(ETSLayoutPane& root) override;
     void Create3DTools() override;
@@ -43,9 +43,7 @@ private:
     KAM_ComboBox m_disc;
     KAM_CheckBox m_keepInput, m_split, m_join;
     KAM_RadioBox m_continuity;
-    KAM_GroupBox m_analysisGroup;
-    KAM_CheckBox m_curvatureCheck, m_deviationCheck;
-    KAM_Button m_deviationOptions, m_curvatureOptions, m_curvatureAdjust;
+    KAM_DeviationCurvatureGroup m_analysis;
     KAM_CrvApproxDeviationAnalysisDialog m_deviationDialog;
     KAM_CrvApproxCurvatureAnalysisDialog m_curvatureDialog;
     KAM_ContextMenu_ptr m_menu;

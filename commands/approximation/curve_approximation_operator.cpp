@@ -7,12 +7,12 @@
 #include <utility>
 #include <vector>
 
-#include "display/host/display_with_label.h"
 #include "document/wrappers/feature_converter.h"
 #include "framework/commands/wait_cursor.h"
 #include "framework/parameters/par_factory.h"
 #include "framework/parameters/parameter_values.h"
 #include "framework/parameters/tool_parameter_access.h"
+#include "framework/parameters/parameter_lookup.h"
 #include "kernel/base/kernel_constants.h"
 #include "kernel/fitting/curve3d_approx_operator.h"
 #include "kernel/fitting/curve_connect_operator.h"
@@ -160,11 +160,8 @@ void ReadSplitPointPositions(const KAM_ParameterArray_ptr& tools, KAM_ObjectArra
 }
 
 KAM_CurveApproximationOperator::KAM_CurveApproximationOperator()
-    : m_lineParameter(KAM_DisplayParameterLine_ptr::Adopt(new KAM_DisplayParameterLine)),
-      m_container(KAM_RhinoDisplayContainer_ptr::Adopt(new KAM_RhinoDisplayContainer)) {
+    : m_container(KAM_RhinoDisplayContainer_ptr::Adopt(new KAM_RhinoDisplayContainer)) {
     m_resultCheck.SetCommandName(L"Curve Approximation");
-    m_lineParameter->m_color = 0x7f00;
-    m_lineParameter->m_width = 3;
 }
 
 KAM_CurveApproximationOperator::~KAM_CurveApproximationOperator() { RemoveLine(false); }
@@ -183,11 +180,7 @@ void KAM_CurveApproximationOperator::DefineParameters() {
 
 void KAM_CurveApproximationOperator::FetchParameters() {
     if (m_fetched || !m_parameterList) return;
-    auto find = [this](const char* key) {
-        KAM_ParameterBase_ptr p;
-        (void)m_parameterList->FindParameter(key, p, true);
-        return p;
-    };
+    auto find = [this](const char* key) { return FindBelow(m_parameterList, key); };
     m_curveSelection = find(kCurveSelection);
     m_solitary = find(kSolitaryCurve);
     m_gap = find(kGapTolerance);
@@ -207,13 +200,13 @@ bool KAM_CurveApproximationOperator::CanExecute(const char*, int) {
 }
 
 int KAM_CurveApproximationOperator::MaxDegree() const {
-    return ClampStoredInt(m_maxDegree ? m_maxDegree->GetIntValue() : RowOf(kParameters, kDegree).IntValue(), kMinDegree,
-                          kMaxDegree);
+    return ClampStoredInt(m_maxDegree ? m_maxDegree->GetIntValue() : RowOf(kParameters, kDegree).IntValue(),
+                          kLowestDegree, kHighestDegree);
 }
 
 double KAM_CurveApproximationOperator::MaxDeviation() const {
     return ClampStoredDouble(m_maxDeviation ? m_maxDeviation->GetDoubleValue() : RowOf(kParameters, kDeviation).value,
-                             kMinDeviation, kMaxDeviation);
+                             kLeastDeviation, kMostDeviation);
 }
 
 int KAM_CurveApproximationOperator::DiscMethod() const {
@@ -384,9 +377,7 @@ int KAM_CurveApproximationOperator::Execute(int) {
     return kStepDone;
 }
 
-void KAM_CurveApproximationOperator::RemoveLine(bool redraw) {
-    RemoveDisplayWithLabel(m_container.Get(), m_lineId, redraw);
-}
+void KAM_CurveApproximationOperator::RemoveLine(bool redraw) { m_line.Remove(m_container.Get(), redraw); }
 
 void KAM_CurveApproximationOperator::UpdateMaxDeviationLine(bool show, double scale) {
     RemoveLine(true);
@@ -395,13 +386,8 @@ void KAM_CurveApproximationOperator::UpdateMaxDeviationLine(bool show, double sc
 
 void KAM_CurveApproximationOperator::DrawMaxDeviationLine(double scale) {
     if (!m_deviation || m_deviation->GetDoubleValue() == KAM_UNSET_VALUE || !m_container) return;
-    const KAM_WString label(L"Max ", m_deviation->GetDoubleValue(), 4, 6);
-    const KAM_Point3d r = PointOf(m_result), e = PointOf(m_exact);
-    const ON_3dPoint start(r.x, r.y, r.z);
-    const ON_3dPoint end(r.x + scale * (e.x - r.x), r.y + scale * (e.y - r.y), r.z + scale * (e.z - r.z));
-    const KAM_ContainerDisplayableID id =
-        CreateLineDisplayWithLabel(start, end, *m_container, m_lineParameter, label.c_str());
-    m_lineId.SetId(id.GetId());
+    m_line.Show(*m_container, PointOf(m_result), PointOf(m_exact), scale,
+                KAM_WString(L"Max ", m_deviation->GetDoubleValue(), 4, 6));
 }
 
 void KAM_CurveApproximationOperator::Close() {

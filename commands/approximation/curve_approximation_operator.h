@@ -8,8 +8,7 @@
 #include "commands/approximation/curve_approximation_keys.h"
 #include "core/array.h"
 #include "core/object_array.h"
-#include "display/displayables/container_displayable_id.h"
-#include "display/displayables/display_parameter.h"
+#include "commands/approximation/approximation_deviation_line.h"
 #include "display/host/rhino_display_container.h"
 #include "framework/commands/cmd_operator_base.h"
 #include "framework/parameters/parameter_array.h"
@@ -20,12 +19,6 @@ class KAM_CurveApproximationOperator : public KAM_CmdOperatorBase {
     KAM_DECLARE_KIND(KAM_CurveApproximationOperator, "KAM_CmdOperatorBase", "KAM_EventSubscriber")
 
 public:
-    // The dialog's ranges; stored values outside them are clamped when read.
-    static constexpr int kMinDegree = curve_approximation::kLowestDegree;
-    static constexpr int kMaxDegree = curve_approximation::kHighestDegree;
-    static constexpr double kMinDeviation = curve_approximation::kLeastDeviation;
-    static constexpr double kMaxDeviation = curve_approximation::kMostDeviation;
-
     KAM_CurveApproximationOperator();
     ~KAM_CurveApproximationOperator() override;
 
@@ -39,7 +32,7 @@ public:
     // Removes the marker line; with show, draws it again scaled by `scale`.
     void UpdateMaxDeviationLine(bool show, double scale);
     void DrawMaxDeviationLine(double scale);
-    bool HasMaxDeviationLine() const { return m_lineId.IsInContainer(); }
+    bool HasMaxDeviationLine() const { return m_line.IsShown(); }
     // The first chain of the listed curves (polylines simplified first); empty when nothing chains.
     static KAM_Strip_ptr ChainInputCurves(const KAM_ObjListParameter_ptr& list, double gap, double angle);
 
@@ -60,8 +53,7 @@ private:
     KAM_ParameterArray_ptr m_toolArray;
     bool m_fetched = false;
     int m_resultDegree = 0;
-    KAM_DisplayParameterLine_ptr m_lineParameter;
-    KAM_ContainerDisplayableID m_lineId;
+    KAM_ApproximationDeviationLine m_line;
     KAM_RhinoDisplayContainer_ptr m_container;
 };
 KAM_DECLARE_PTR(KAM_CurveApproximationOperator);

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "display/displayables/display_object.h"
-#include "framework/analysis/analysis_manager.h"
+#include "commands/approximation/approximation_instant_analyses.h"
 #include "framework/parameters/par_factory.h"
 #include "framework/parameters/parameter_values.h"
 #include "framework/parameters/selection_setup.h"
@@ -25,8 +25,6 @@ KAM_EdgeApproximationControl::KAM_EdgeApproximationControl(int runId, const KAM_
     if (auto* approx = dynamic_cast<KAM_EdgeApproximationOperator*>(op.Get()))
         m_approx = KAM_EdgeApproximationOperator_ptr(approx);
 }
-
-KAM_EdgeApproximationControl::~KAM_EdgeApproximationControl() = default;
 
 void KAM_EdgeApproximationControl::CreateParameterUI() {
     // Applied and unchanged: OK computes again only after a change.
@@ -56,18 +54,8 @@ void KAM_EdgeApproximationControl::CreateParameterUI() {
 }
 
 void KAM_EdgeApproximationControl::CreateAnalyses() {
-    m_deviationAnalysis = KAM_DeviationAnalysisDefinition_ptr::Adopt(new KAM_DeviationAnalysisDefinition);
-    if (!m_deviationAnalysis) return;
-    m_deviationAnalysis->SetInputGroup(0, 1, kSelectedEdge);
-    m_deviationAnalysis->SetInputGroup(1, 5, kSelectedEdge);
-    m_deviationAnalysis->SetParameterList(KAM_ParameterList_ptr(m_listUI));
-    m_deviationAnalysis->BuildLocalParameterListUI(m_listUI, "");
-    m_deviationAnalysis->SetShowMin();
-    m_deviationAnalysis->SetShowMax();
-    (void)KAM_AnalysisManager::EnlistInstantAnalysis(KAM_AnalysisDefinition_ptr(m_deviationAnalysis), GetRunId());
-    for (const char* key :
-         {kDeviationActivityFlag, kDeviationNbOfPoints, kDeviationNbOfGraphs, kDeviationScalingFactor})
-        (void)m_listUI->SetPersistent(key);
+    m_deviationAnalysis = EnlistDeviationAnalysis(m_listUI, GetRunId(), kInputObjectList, kSelectedEdge, kInputPairs,
+                                                  kSelectedEdge, true);
 }
 
 bool KAM_EdgeApproximationControl::EdgeComplete() const { return IsSelectionComplete(m_edge); }
@@ -103,18 +91,17 @@ void KAM_EdgeApproximationControl::HandleParameterDependencies(const KAM_String&
         if (m_deviationAnalysis) m_deviationAnalysis->UpdateUI(m_listUI, key);
         return;
     }
+    // The base control refreshes the enable states once after each edit.
     if (key == kSelectEdgeButton) {
         if (IsOn(m_selectButton) && GetSelector()) m_selectionRuns = StartSelection(m_edge, false);
     } else if (key == kSelectedEdge) {
         ShowFeedback(true);
         if (m_approx) (void)m_approx->PrepareInput(true);
         m_needsApply = true;
-        UpdateEnableStates();
     } else if (m_deviationAnalysis && m_deviationAnalysis->NeedsRecalculation(key)) {
         UpdateDeviationLine();
         m_deviationAnalysis->UpdateUI(m_listUI, key);
         if (m_operator) m_operator->ToggleAnalysis(GetRunId(), m_deviationAnalysis->GetSerialNumber());
-        UpdateEnableStates();
     } else if (key == kDegree || key == kMaxSegmentsKey || key == kDeviationTolerance || key == kDiscretizationMode) {
         m_needsApply = true;
     }

@@ -15,7 +15,6 @@ class KAM_EdgeApproximationControl : public KAM_CmdControlBase {
 
 public:
     KAM_EdgeApproximationControl(int runId, const KAM_CmdOperatorBase_ptr& op, const KAM_ParameterListUI_ptr& list);
-    ~KAM_EdgeApproximationControl() override;
 
     void Close() override;
     void CreateAnalyses() override;

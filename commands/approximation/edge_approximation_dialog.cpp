@@ -30,8 +30,6 @@ void CreateEdgeApproxDeviationDialog(KAM_Dialog& parent) {
 KAM_EdgeApproximationDialogWnd::KAM_EdgeApproximationDialogWnd(CWnd* parent)
     : KAM_Dialog(parent, L"Edge Approximation", kOk | kCancel | kApply | kUndoRedo), m_deviationDialog(nullptr) {}
 
-KAM_EdgeApproximationDialogWnd::~KAM_EdgeApproximationDialogWnd() = default;
-
 void KAM_EdgeApproximationDialogWnd::CreateControls(ETSLayoutPane& root) {
     m_edgeButton.SetMode(KAM_Button::kCheck);
     (void)m_edgeButton.Create(this, L"Edge");
@@ -46,10 +44,7 @@ void KAM_EdgeApproximationDialogWnd::CreateControls(ETSLayoutPane& root) {
     (void)m_deviation.Create(this);
     m_deviation.SetPrecision(3);
     (void)m_discLabel.Create(this, L"Discretization");
-    (void)m_disc.Create(this, false);
-    m_disc.AddItem(L"Original", 0);
-    m_disc.AddItem(L"Arc Length", 1);
-    m_disc.AddItem(L"Curvature", 2);
+    CreateDiscretizationCombo(m_disc, this);
     (void)m_analysisGroup.Create(this, L"Analysis");
     (void)m_impliedLabel.Create(this, L"Implied Spans");
     MakeValueField(m_implied, this);

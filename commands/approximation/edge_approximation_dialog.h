@@ -4,6 +4,7 @@
 // degree and span statistics of the old and the new trim curve.
 #pragma once
 
+#include "commands/approximation/approximation_dialog_parts.h"
 #include "commands/approximation/edge_approximation_control.h"
 #include "commands/approximation/edge_approximation_operator.h"
 #include "framework/commands/command_family.h"
@@ -29,7 +30,6 @@ class KAM_EdgeApproximationDialogWnd
       public KAM_DialogSingleton<KAM_EdgeApproximationDialogWnd, KAM_DialogOwner::kNone> {
 public:
     explicit KAM_EdgeApproximationDialogWnd(CWnd* parent);
-    ~KAM_EdgeApproximationDialogWnd() override;
 
     void CreateControls(ETSLayoutPane& root) override;
     void OnCommandHook(int code, int id, NMHDR* record) override;

@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "commands/approximation/curve_approximation_operator.h"
-#include "display/host/display_with_label.h"
 #include "document/conversions/chord_tolerance.h"
 #include "document/conversions/curve_conversions.h"
 #include "document/conversions/curve_on_surface_conversions.h"
@@ -70,6 +69,14 @@ bool RaiseOrInsert(KAM_KnotVector& k, double t, int multiplicity) {
     if (m == 0) return k.InsertKnot(t, multiplicity);
     if (m >= 1 && m < multiplicity) return k.InsertKnotToMultiplicity(t, multiplicity);
     return false;
+}
+
+// The host's copy of a kernel object by its converter; null when the conversion fails.
+template <class HostObject, class KernelObject>
+std::unique_ptr<HostObject> HostCopy(const KernelObject& from, bool (*convert)(const KernelObject&, HostObject&)) {
+    auto copy = std::make_unique<HostObject>();
+    if (!convert(from, *copy)) copy.reset();
+    return copy;
 }
 
 }  // namespace
@@ -187,9 +194,7 @@ void KAM_EdgeApproximationOperator::DefineParameters() {
 }
 
 KAM_ValueParameter_ptr KAM_EdgeApproximationOperator::Value(const char* key) const {
-    KAM_ParameterBase_ptr p;
-    if (m_parameterList) (void)m_parameterList->FindParameter(key, p, true);
-    return KAM_ValueParameter_ptr(p);
+    return ModelValue(m_parameterList, key);
 }
 
 void KAM_EdgeApproximationOperator::FetchParameters() {
@@ -633,25 +638,19 @@ ON_Brep* KAM_EdgeApproximationOperator::BuildResultBrep(int& trimIndex) const {
     if (!m_resultCurve || !m_resultCurve->IsValid()) return nullptr;
     std::unique_ptr<ON_Curve> curve;
     const KAM_Curve2d_ptr c2 = m_resultCurve->Curve2d();
-    if (const auto* nurbs = KAM_KindCast<KAM_NurbsCurve2d>(c2)) {
-        auto on = std::make_unique<ON_NurbsCurve>();
-        if (ConvertNurbsCurve2dToONParameterCurve(*nurbs, *on)) curve = std::move(on);
-    } else if (const auto* polyline = KAM_KindCast<KAM_PolylineCurve2d>(c2)) {
-        auto on = std::make_unique<ON_PolylineCurve>();
-        if (ConvertPolylineCurve2dToONPolylineCurve(*polyline, *on)) curve = std::move(on);
-    }
+    if (const auto* nurbs = KAM_KindCast<KAM_NurbsCurve2d>(c2))
+        curve = HostCopy<ON_NurbsCurve>(*nurbs, ConvertNurbsCurve2dToONParameterCurve);
+    else if (const auto* polyline = KAM_KindCast<KAM_PolylineCurve2d>(c2))
+        curve = HostCopy<ON_PolylineCurve>(*polyline, ConvertPolylineCurve2dToONPolylineCurve);
     if (!curve) return nullptr;
     std::unique_ptr<ON_Surface> surface;
     const KAM_Surface_ptr s = m_resultCurve->Surface();
     if (const auto* nurbs = KAM_KindCast<KAM_NurbsSurface>(s)) {
-        auto on = std::make_unique<ON_NurbsSurface>();
-        if (nurbs->IsValid() && ConvertNurbsSurfaceToONNurbsSurface(*nurbs, *on)) surface = std::move(on);
+        if (nurbs->IsValid()) surface = HostCopy<ON_NurbsSurface>(*nurbs, ConvertNurbsSurfaceToONNurbsSurface);
     } else if (const auto* rev = KAM_KindCast<KAM_RevolutionSurface>(s)) {
-        auto on = std::make_unique<ON_RevSurface>();
-        if (ConvertRevolutionSurfaceToONRevSurface(*rev, *on)) surface = std::move(on);
+        surface = HostCopy<ON_RevSurface>(*rev, ConvertRevolutionSurfaceToONRevSurface);
     } else if (const auto* sum = KAM_KindCast<KAM_SumSurface>(s)) {
-        auto on = std::make_unique<ON_SumSurface>();
-        if (ConvertSumSurfaceToONSumSurface(*sum, *on)) surface = std::move(on);
+        surface = HostCopy<ON_SumSurface>(*sum, ConvertSumSurfaceToONSumSurface);
     }
     if (!surface) return nullptr;
     const ON_BrepEdge* edge = SelectedBrepEdge();
@@ -676,11 +675,6 @@ void KAM_EdgeApproximationOperator::CommitResults(const KAM_WString& commandName
 }
 
 void KAM_EdgeApproximationOperator::CreateDisplayParameters() {
-    if (!m_lineParameter) {
-        m_lineParameter = KAM_DisplayParameterLine_ptr::Adopt(new KAM_DisplayParameterLine);
-        m_lineParameter->m_color = 0x7f00;
-        m_lineParameter->m_width = 3;
-    }
     if (!m_edgeParameter) {
         m_edgeParameter = KAM_DisplayParameterBrepEdge_ptr::Adopt(new KAM_DisplayParameterBrepEdge);
         KAM_DisplayParameterBrepEdge& e = *m_edgeParameter;
@@ -716,9 +710,7 @@ int KAM_EdgeApproximationOperator::GetResultEdgeDisplay(KAM_FeatureList& feature
     return 1;
 }
 
-void KAM_EdgeApproximationOperator::RemoveMaxDeviationLine(bool redraw) {
-    RemoveDisplayWithLabel(m_container.Get(), m_lineId, redraw);
-}
+void KAM_EdgeApproximationOperator::RemoveMaxDeviationLine(bool redraw) { m_line.Remove(m_container.Get(), redraw); }
 
 void KAM_EdgeApproximationOperator::UpdateMaxDeviationDisplay(bool show, double scale) {
     RemoveMaxDeviationLine(true);
@@ -730,12 +722,8 @@ void KAM_EdgeApproximationOperator::UpdateMaxDeviationDisplay(bool show, double 
 
 void KAM_EdgeApproximationOperator::ShowMaxDeviationLine(double scale) {
     if (!m_container) return;
-    const KAM_WString label(L"Max ", m_deviation->GetDoubleValue(), 4, 6);
-    const KAM_Point3d a = PointOf(m_exact), b = PointOf(m_resultPosition);
-    const double f = KAM_IsExactly(scale, 1.0) ? 1.0 : scale;
-    const ON_3dPoint start(a.x, a.y, a.z);
-    const ON_3dPoint end(a.x + f * (b.x - a.x), a.y + f * (b.y - a.y), a.z + f * (b.z - a.z));
-    m_lineId.SetId(CreateLineDisplayWithLabel(start, end, *m_container, m_lineParameter, label.c_str()).GetId());
+    m_line.Show(*m_container, PointOf(m_exact), PointOf(m_resultPosition), scale,
+                KAM_WString(L"Max ", m_deviation->GetDoubleValue(), 4, 6));
 }
 
 void KAM_EdgeApproximationOperator::Close() {

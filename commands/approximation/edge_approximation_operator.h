@@ -8,6 +8,7 @@
 
 #include <memory>
 
+#include "commands/approximation/approximation_deviation_line.h"
 #include "commands/approximation/edge_approximation_keys.h"
 #include "core/array.h"
 #include "display/displayables/container_displayable_id.h"
@@ -96,7 +97,7 @@ public:
     const KAM_Array<double>& BreakParameters() const { return m_breaks; }
     const KAM_Array<double>& KinkParameters() const { return m_kinks; }
     int GetTrimIndex() const { return m_trimIndex; }
-    bool HasMaxDeviationLine() const { return m_lineId.IsInContainer(); }
+    bool HasMaxDeviationLine() const { return m_line.IsShown(); }
     void RemoveMaxDeviationLine(bool redraw);
     const KAM_RhinoDisplayContainer_ptr& GetDisplayContainer() const { return m_container; }
     KAM_ValueParameter_ptr Value(const char* key) const;
@@ -125,9 +126,8 @@ private:
     std::unique_ptr<ON_Brep> m_rebuiltBrep;
     int m_trimIndex = -1;
     KAM_DisplayParameterBrepEdge_ptr m_edgeParameter;
-    KAM_DisplayParameterLine_ptr m_lineParameter;
+    KAM_ApproximationDeviationLine m_line;
     KAM_RhinoDisplayContainer_ptr m_container;
-    KAM_ContainerDisplayableID m_lineId;
 };
 KAM_DECLARE_PTR(KAM_EdgeApproximationOperator);
 

@@ -5,7 +5,7 @@
 
 #include "commands/approximation/projection_basic_operator.h"
 #include "document/wrappers/feature_geometry.h"
-#include "framework/analysis/analysis_manager.h"
+#include "commands/approximation/approximation_instant_analyses.h"
 #include "framework/parameters/par_factory.h"
 #include "framework/parameters/parameter_values.h"
 #include "framework/parameters/selection_setup.h"
@@ -24,12 +24,6 @@ constexpr int kSurfaceEdges = 2;
 constexpr double kShortestDirection = 1e-5;
 
 }  // namespace
-
-KAM_ProjectionControl::KAM_ProjectionControl(int runId, const KAM_CmdOperatorBase_ptr& op,
-                                             const KAM_ParameterListUI_ptr& list)
-    : KAM_CmdControlBase(runId, op, list) {}
-
-KAM_ProjectionControl::~KAM_ProjectionControl() = default;
 
 void KAM_ProjectionControl::CreateParameterUI() {
     KAM_ParFactory::CreateParametersUI(m_listUI, kControlParameters);
@@ -69,25 +63,12 @@ void KAM_ProjectionControl::CreateParameterUI() {
 }
 
 void KAM_ProjectionControl::CreateAnalyses() {
-    auto enlist = [&](const KAM_AnalysisDefinition_ptr& d) {
-        (void)KAM_AnalysisManager::EnlistInstantAnalysis(d, GetRunId());
-    };
     // Both measure what the run projected: its results against the targets, and their curvature.
-    m_deviation = KAM_DeviationAnalysisDefinition_ptr::Adopt(new KAM_DeviationAnalysisDefinition);
-    m_deviation->SetInputGroup(0, kInputResults, "");
-    m_deviation->SetInputGroup(1, kInputObjectList, kTargetSelection);
-    m_deviation->SetParameterList(KAM_ParameterList_ptr(m_listUI));
-    m_deviation->BuildLocalParameterListUI(m_listUI, "");
-    enlist(KAM_AnalysisDefinition_ptr(m_deviation));
-    m_curvature = KAM_CurvatureAnalysisDefinition_ptr::Adopt(new KAM_CurvatureAnalysisDefinition);
-    m_curvature->SetInputGroup(0, kInputResults, "");
-    m_curvature->SetInputGroup(1, kInputNone, "");
-    m_curvature->SetParameterList(KAM_ParameterList_ptr(m_listUI));
-    m_curvature->BuildLocalParameterListUI(m_listUI, "");
-    enlist(KAM_AnalysisDefinition_ptr(m_curvature));
+    m_deviation =
+        EnlistDeviationAnalysis(m_listUI, GetRunId(), kInputResults, "", kInputObjectList, kTargetSelection, false);
+    m_curvature = EnlistCurvatureAnalysis(m_listUI, GetRunId());
     m_adjustScale = ValueUI(m_listUI, kCurvatureAdjustScale);
-    for (const char* key : {kDeviationActivityFlag, kDeviationNbOfPoints, kDeviationNbOfGraphs, kDeviationScalingFactor,
-                            kCurvatureActivityFlag, kCurvatureNbOfGraphs, kCurvatureNbOfPoints, kCurvatureDisplayMode,
+    for (const char* key : {kCurvatureActivityFlag, kCurvatureNbOfGraphs, kCurvatureNbOfPoints, kCurvatureDisplayMode,
                             kCurvatureUDirection, kCurvatureVDirection, kCurvatureShowMin, kCurvatureShowMax})
         (void)m_listUI->SetPersistent(key);
 }
@@ -107,33 +88,28 @@ void KAM_ProjectionControl::HandleParameterDependencies(const KAM_String& key, b
         UpdateAnalysesUI(key);
         return;
     }
+    // The base control refreshes the enable states once after each edit.
     if (key == kSelectObjectButton) {
         if (m_selectObject && m_selectObject->GetBoolValue() && GetSelector())
             m_selectionRunning = StartSelection(m_objectSelection, false);
     } else if (key == kObjectSelection) {
         if (IsComplete(m_objectSelection) && !IsComplete(m_targetSelection))
             (void)StartSelection(m_targetSelection, false);
-        UpdateEnableStates();
     } else if (key == kSelectTargetButton) {
         if (m_selectTarget && m_selectTarget->GetBoolValue()) (void)StartSelection(m_targetSelection, false);
     } else if (key == kTargetSelection) {
-        UpdateEnableStates();
+        // The targets are the deviation's input, yet only the enable states follow their pick.
     } else if (key == kProjectionMode) {
         // "CPlane" chosen waits for the dialog's plane list, which then runs the fallback to "Normal".
         m_planeListPending = m_mode && m_mode->GetIntValue() == kProjectCPlane;
-        UpdateEnableStates();
     } else if (m_deviation && m_deviation->NeedsRecalculation(key)) {
         UpdateAnalysesUI(key);
         if (m_operator) m_operator->ToggleAnalysis(GetRunId(), m_deviation->GetSerialNumber());
-        UpdateEnableStates();
     } else if (m_curvature && m_curvature->NeedsRecalculation(key)) {
         UpdateAnalysesUI(key);
         if (m_operator) m_operator->ToggleAnalysis(GetRunId(), m_curvature->GetSerialNumber());
-        UpdateEnableStates();
-    } else {
-        // No option starts a computation.
-        UpdateEnableStates();
     }
+    // No option starts a computation.
 }
 
 void KAM_ProjectionControl::Refresh() {

@@ -14,8 +14,7 @@ class KAM_ProjectionControl : public KAM_CmdControlBase {
     KAM_DECLARE_KIND(KAM_ProjectionControl, "KAM_CmdControlBase", "KAM_ControlBase", "KAM_EventSubscriber")
 
 public:
-    KAM_ProjectionControl(int runId, const KAM_CmdOperatorBase_ptr& op, const KAM_ParameterListUI_ptr& list);
-    ~KAM_ProjectionControl() override;
+    using KAM_CmdControlBase::KAM_CmdControlBase;
 
     void Close() override;
     void CreateAnalyses() override;

@@ -16,8 +16,6 @@ KAM_ProjectionDialogWnd::KAM_ProjectionDialogWnd(CWnd* parent)
       m_deviationDialog(nullptr),
       m_curvatureDialog(nullptr) {}
 
-KAM_ProjectionDialogWnd::~KAM_ProjectionDialogWnd() = default;
-
 void KAM_ProjectionDialogWnd::CreateControls(ETSLayoutPane& root) {
     (void)m_selectionGroup.Create(this, L"Selection");
     (void)m_objectButton.Create(this, L"Object");
@@ -41,12 +39,6 @@ void KAM_ProjectionDialogWnd::CreateControls(ETSLayoutPane& root) {
     m_tolerance.SetPrecision(3);
     (void)m_joinCheck.Create(this, L"Join Result");
     (void)m_keepInputCheck.Create(this, L"Keep Input");
-    (void)m_analysisGroup.Create(this, L"Analysis");
-    (void)m_deviationCheck.Create(this, L"Deviation");
-    (void)m_deviationOptions.Create(this, L"Options");
-    (void)m_curvatureCheck.Create(this, L"Curvature");
-    (void)m_curvatureOptions.Create(this, L"Options");
-    (void)m_curvatureAdjust.Create(this, L"Adjust Scale");
     AddComponent(&m_objectButton, kSelectObjectButton);
     AddComponent(&m_targetButton, kSelectTargetButton);
     AddComponent(&m_directionCombo, kProjectionMode);
@@ -54,11 +46,7 @@ void KAM_ProjectionDialogWnd::CreateControls(ETSLayoutPane& root) {
     AddComponent(&m_tolerance, kTolerance);
     AddComponent(&m_joinCheck, kJoinResultCurves);
     AddComponent(&m_keepInputCheck, kKeepInputSwitch);
-    AddComponent(&m_deviationCheck, kDeviationActivityFlag);
-    AddComponent(&m_deviationOptions, kDeviationShowButton);
-    AddComponent(&m_curvatureCheck, kCurvatureActivityFlag);
-    AddComponent(&m_curvatureOptions, kCurvatureShowButton);
-    AddComponent(&m_curvatureAdjust, kCurvatureAdjustScale);
+    m_analysis.Create(*this, kDeviationShowButton, kCurvatureShowButton);
     CreateProjectionDeviationDialog(*this);
     CreateProjectionCurvatureDialog(*this);
 
@@ -78,27 +66,18 @@ void KAM_ProjectionDialogWnd::CreateControls(ETSLayoutPane& root) {
     (void)AddItem(controls, &m_directionCombo, ETS_NORESIZE, CSize(70, 0));
     (void)AddItem(controls, &m_degree);
     (void)AddItem(controls, &m_tolerance);
-    ETSLayoutPane& analysis = all.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW_HORZ, 3);
-    (void)SetGroupFrame(analysis, &m_analysisGroup);
-    ETSLayoutPane& checks = analysis.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW_HORZ, 3);
-    (void)AddItem(checks, &m_deviationCheck);
-    (void)AddItem(checks, &m_curvatureCheck);
-    ETSLayoutPane& buttons = analysis.AddPane(ETSLayoutOrientation::Vertical, ETS_GROW_HORZ, 3);
-    (void)AddItem(buttons, &m_deviationOptions, ETS_GROW_HORZ);
-    ETSLayoutPane& curvatureRow = buttons.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW_HORZ, 3);
-    (void)AddItem(curvatureRow, &m_curvatureOptions, ETS_GROW_HORZ);
-    (void)AddItem(curvatureRow, &m_curvatureAdjust, ETS_GROW_HORZ);
+    m_analysis.Layout(*this, all);
     ETSLayoutPane& keepRow = all.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW_HORZ, 3);
     (void)AddItem(keepRow, &m_keepInputCheck);
 }
 
 void KAM_ProjectionDialogWnd::OnCommandHook(int code, int id, NMHDR*) {
     auto is = [id](CWnd& w) { return w.GetSafeHwnd() && w.GetDlgCtrlID() == id; };
-    if (code == BN_CLICKED && is(m_deviationOptions)) {
+    if (code == BN_CLICKED && is(m_analysis.m_deviationOptions)) {
         ShowProjectionDeviationDialog();
         return;
     }
-    if (code == BN_CLICKED && is(m_curvatureOptions)) {
+    if (code == BN_CLICKED && is(m_analysis.m_curvatureOptions)) {
         ShowProjectionCurvatureDialog();
         return;
     }
@@ -123,8 +102,7 @@ void KAM_ProjectionDialogWnd::OnCommandHook(int code, int id, NMHDR*) {
 }
 
 void KAM_ProjectionDialogWnd::DestroySubDialogWindows() {
-    for (KAM_Dialog* sub : {static_cast<KAM_Dialog*>(&m_deviationDialog), static_cast<KAM_Dialog*>(&m_curvatureDialog)})
-        if (sub->GetSafeHwnd()) (void)sub->DestroyWindow();
+    DestroyDialogWindows({&m_deviationDialog, &m_curvatureDialog});
 }
 
 int ShowProjectionDialog(const KAM_ControlBase_ptr& control) { return KAM_ProjectionDialogWnd::Show(control); }

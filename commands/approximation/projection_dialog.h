@@ -4,6 +4,7 @@
 #pragma once
 
 #include "commands/approximation/approximation_analysis_dialogs.h"
+#include "commands/approximation/approximation_dialog_parts.h"
 #include "commands/approximation/projection_control.h"
 #include "commands/approximation/projection_operator.h"
 #include "framework/commands/command_family.h"
@@ -20,7 +21,6 @@ class KAM_ProjectionDialogWnd : public KAM_Dialog,
                                 public KAM_DialogSingleton<KAM_ProjectionDialogWnd, KAM_DialogOwner::kNone> {
 public:
     explicit KAM_ProjectionDialogWnd(CWnd* parent);
-    ~KAM_ProjectionDialogWnd() override;
 
     void CreateControls(ETSLayoutPane& root) override;
     void OnCommandHook(int code, int id, NMHDR* record) override;
@@ -34,9 +34,7 @@ private:
     KAM_ComboBox m_directionCombo;
     KAM_SpinEdit m_degree, m_tolerance;
     KAM_CheckBox m_joinCheck, m_keepInputCheck;
-    KAM_GroupBox m_analysisGroup;
-    KAM_CheckBox m_deviationCheck, m_curvatureCheck;
-    KAM_Button m_deviationOptions, m_curvatureOptions, m_curvatureAdjust;
+    KAM_DeviationCurvatureGroup m_analysis;
     KAM_ProjectionLocalDeviationAnalysisDialog m_deviationDialog;
     KAM_ProjectionLocalCurvatureAnalysisDialog m_curvatureDialog;
 };

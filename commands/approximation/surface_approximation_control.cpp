@@ -1,7 +1,7 @@
 // KAM_SurfaceApproximationControl: the Surface Approximation command's control; see surface_approximation_control.h.
 #include "commands/approximation/surface_approximation_control.h"
 
-#include "framework/analysis/analysis_manager.h"
+#include "commands/approximation/approximation_instant_analyses.h"
 #include "framework/parameters/par_factory.h"
 #include "framework/parameters/parameter_values.h"
 #include "framework/parameters/selection_setup.h"
@@ -14,8 +14,6 @@ KAM_SurfaceApproximationControl::KAM_SurfaceApproximationControl(int runId, cons
     if (auto* approx = dynamic_cast<KAM_SurfaceApproximationOperator*>(op.Get()))
         m_approx = KAM_SurfaceApproximationOperator_ptr(approx);
 }
-
-KAM_SurfaceApproximationControl::~KAM_SurfaceApproximationControl() = default;
 
 void KAM_SurfaceApproximationControl::CreateParameterUI() {
     // Applied and unchanged: OK computes again only after a change.
@@ -44,17 +42,8 @@ void KAM_SurfaceApproximationControl::CreateParameterUI() {
 
 void KAM_SurfaceApproximationControl::CreateAnalyses() {
     // The result against the reference; the command draws its own maximum label.
-    m_deviation = KAM_DeviationAnalysisDefinition_ptr::Adopt(new KAM_DeviationAnalysisDefinition);
-    m_deviation->SetInputGroup(0, kInputResults, "");
-    m_deviation->SetInputGroup(1, kInputObjectList, kCurveSelection);
-    m_deviation->SetParameterList(KAM_ParameterList_ptr(m_listUI));
-    m_deviation->BuildLocalParameterListUI(m_listUI, "");
-    m_deviation->SetShowMin();
-    m_deviation->SetShowMax();
-    (void)KAM_AnalysisManager::EnlistInstantAnalysis(KAM_AnalysisDefinition_ptr(m_deviation), GetRunId());
-    for (const char* key :
-         {kDeviationActivityFlag, kDeviationNbOfPoints, kDeviationNbOfGraphs, kDeviationScalingFactor})
-        (void)m_listUI->SetPersistent(key);
+    m_deviation =
+        EnlistDeviationAnalysis(m_listUI, GetRunId(), kInputResults, "", kInputObjectList, kCurveSelection, true);
 }
 
 void KAM_SurfaceApproximationControl::UpdateDeviationLabel() {
@@ -76,6 +65,7 @@ void KAM_SurfaceApproximationControl::HandleParameterDependencies(const KAM_Stri
         if (m_deviation) m_deviation->UpdateUI(m_listUI, key);
         return;
     }
+    // The base control refreshes the enable states once after each edit.
     if (key == kRefSelectButton) {
         if (m_selectButton && m_selectButton->GetBoolValue() && GetSelector()) (void)StartSelection(m_reference, false);
     } else if (key == kCurveSelection) {
@@ -83,7 +73,6 @@ void KAM_SurfaceApproximationControl::HandleParameterDependencies(const KAM_Stri
             m_needsApply = true;
             ForceApply(kStepName, KAM_TransactionApply);
         }
-        UpdateEnableStates();
         if (m_deviation) m_deviation->UpdateUI(m_listUI, key);
         // Starting the picking again here would empty the reference just picked: the "Reference"
         // button picks another one.
@@ -93,7 +82,6 @@ void KAM_SurfaceApproximationControl::HandleParameterDependencies(const KAM_Stri
     } else if (m_deviation && m_deviation->NeedsRecalculation(key)) {
         UpdateDeviationLabel();
         if (m_operator) m_operator->ToggleAnalysis(GetRunId(), m_deviation->GetSerialNumber());
-        UpdateEnableStates();
         m_deviation->UpdateUI(m_listUI, key);
     }
 }

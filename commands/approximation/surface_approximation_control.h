@@ -12,7 +12,6 @@ class KAM_SurfaceApproximationControl : public KAM_CmdControlBase {
 
 public:
     KAM_SurfaceApproximationControl(int runId, const KAM_CmdOperatorBase_ptr& op, const KAM_ParameterListUI_ptr& list);
-    ~KAM_SurfaceApproximationControl() override;
 
     void Close() override;
     void CreateAnalyses() override;

@@ -6,8 +6,6 @@ using namespace surface_approximation;
 KAM_SurfaceApproximationDialogWnd::KAM_SurfaceApproximationDialogWnd(CWnd* parent)
     : KAM_Dialog(parent, L"Surface Approximation", kOk | kCancel | kApply | kUndoRedo), m_deviationDialog(nullptr) {}
 
-KAM_SurfaceApproximationDialogWnd::~KAM_SurfaceApproximationDialogWnd() = default;
-
 void KAM_SurfaceApproximationDialogWnd::CreateControls(ETSLayoutPane& root) {
     m_referenceButton.SetMode(KAM_Button::kCheck);
     (void)m_referenceButton.Create(this, L"Reference");
@@ -22,10 +20,7 @@ void KAM_SurfaceApproximationDialogWnd::CreateControls(ETSLayoutPane& root) {
     (void)m_degreeV.Create(this);
     (void)m_deviation.Create(this);
     m_deviation.SetPrecision(3);
-    (void)m_disc.Create(this, false);
-    m_disc.AddItem(L"Original", 0);
-    m_disc.AddItem(L"Arc Length", 1);
-    m_disc.AddItem(L"Curvature", 2);
+    CreateDiscretizationCombo(m_disc, this);
     (void)m_keepInput.Create(this, L"Keep Input");
     (void)m_analysisGroup.Create(this, L"Analysis");
     (void)m_deviationCheck.Create(this, L"Deviation");

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "commands/approximation/approximation_analysis_dialogs.h"
+#include "commands/approximation/approximation_dialog_parts.h"
 #include "commands/approximation/surface_approximation_control.h"
 #include "commands/approximation/surface_approximation_operator.h"
 #include "framework/commands/command_family.h"
@@ -21,7 +22,6 @@ class KAM_SurfaceApproximationDialogWnd
       public KAM_DialogSingleton<KAM_SurfaceApproximationDialogWnd, KAM_DialogOwner::kNone> {
 public:
     explicit KAM_SurfaceApproximationDialogWnd(CWnd* parent);
-    ~KAM_SurfaceApproximationDialogWnd() override;
 
     void CreateControls(ETSLayoutPane& root) override;
     void OnCommandHook(int code, int id, NMHDR* record) override;

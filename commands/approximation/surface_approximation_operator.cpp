@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "commands/approximation/curve_approximation_operator.h"
-#include "display/host/display_with_label.h"
 #include "document/wrappers/feature_converter.h"
 #include "framework/commands/wait_cursor.h"
 #include "framework/parameters/par_factory.h"
@@ -24,11 +23,8 @@ bool ZeroAt(double value, int decimals) { return std::trunc(std::fabs(value) * s
 }  // namespace
 
 KAM_SurfaceApproximationOperator::KAM_SurfaceApproximationOperator()
-    : m_lineParameter(KAM_DisplayParameterLine_ptr::Adopt(new KAM_DisplayParameterLine)),
-      m_container(KAM_RhinoDisplayContainer_ptr::Adopt(new KAM_RhinoDisplayContainer)) {
+    : m_container(KAM_RhinoDisplayContainer_ptr::Adopt(new KAM_RhinoDisplayContainer)) {
     m_resultCheck.SetCommandName(L"Surface Approximation");
-    m_lineParameter->m_color = 0x007F00;
-    m_lineParameter->m_width = 3;
 }
 
 KAM_SurfaceApproximationOperator::~KAM_SurfaceApproximationOperator() { RemoveLabel(false); }
@@ -51,29 +47,22 @@ void KAM_SurfaceApproximationOperator::FetchParameters() {
 }
 
 KAM_ValueParameter_ptr KAM_SurfaceApproximationOperator::Value(const char* key) const {
-    KAM_ParameterBase_ptr p;
-    if (m_parameterList) (void)m_parameterList->FindParameter(key, p, true);
-    return KAM_ValueParameter_ptr(p);
+    return ModelValue(m_parameterList, key);
 }
 
 bool KAM_SurfaceApproximationOperator::CanExecute(const char*, int) {
     return m_reference && m_reference->GetCount() > 0;
 }
 
-int KAM_SurfaceApproximationOperator::MaxDegreeU() const {
-    const KAM_ValueParameter_ptr p = Value(kDegreeU);
-    return ClampStoredInt(p ? p->GetIntValue() : RowOf(kParameters, kDegreeU).IntValue(), kMinDegree, kMaxDegree);
-}
-
-int KAM_SurfaceApproximationOperator::MaxDegreeV() const {
-    const KAM_ValueParameter_ptr p = Value(kDegreeV);
-    return ClampStoredInt(p ? p->GetIntValue() : RowOf(kParameters, kDegreeU).IntValue(), kMinDegree, kMaxDegree);
+int KAM_SurfaceApproximationOperator::MaxDegree(const char* key) const {
+    const KAM_ValueParameter_ptr p = Value(key);
+    return ClampStoredInt(p ? p->GetIntValue() : RowOf(kParameters, key).IntValue(), kLowestDegree, kHighestDegree);
 }
 
 double KAM_SurfaceApproximationOperator::MaxDeviation() const {
     const KAM_ValueParameter_ptr p = Value(kDeviation);
-    return ClampStoredDouble(p ? p->GetDoubleValue() : RowOf(kParameters, kDeviation).value, kMinDeviation,
-                             kMaxDeviation);
+    return ClampStoredDouble(p ? p->GetDoubleValue() : RowOf(kParameters, kDeviation).value, kLeastDeviation,
+                             kMostDeviation);
 }
 
 int KAM_SurfaceApproximationOperator::DiscMethod() const {
@@ -167,9 +156,7 @@ KAM_WString KAM_SurfaceApproximationOperator::DeviationLabel(double d) {
     return KAM_WString(text);
 }
 
-void KAM_SurfaceApproximationOperator::RemoveLabel(bool redraw) {
-    RemoveDisplayWithLabel(m_container.Get(), m_labelId, redraw);
-}
+void KAM_SurfaceApproximationOperator::RemoveLabel(bool redraw) { m_line.Remove(m_container.Get(), redraw); }
 
 void KAM_SurfaceApproximationOperator::UpdateDeviationLabel(bool show, double scale) {
     RemoveLabel(true);
@@ -178,11 +165,8 @@ void KAM_SurfaceApproximationOperator::UpdateDeviationLabel(bool show, double sc
 
 void KAM_SurfaceApproximationOperator::CreateDeviationLabel(double scale) {
     if (!m_deviation || m_deviation->GetDoubleValue() == KAM_UNSET_VALUE || !m_container) return;
-    const KAM_Point3d p0 = PointOf(m_exact), p1 = PointOf(m_result);
-    const ON_3dPoint start(p0.x, p0.y, p0.z);
-    const ON_3dPoint end(p0.x + scale * (p1.x - p0.x), p0.y + scale * (p1.y - p0.y), p0.z + scale * (p1.z - p0.z));
-    const KAM_WString label = DeviationLabel(m_deviation->GetDoubleValue());
-    m_labelId.SetId(CreateLineDisplayWithLabel(start, end, *m_container, m_lineParameter, label.c_str()).GetId());
+    m_line.Show(*m_container, PointOf(m_exact), PointOf(m_result), scale,
+                DeviationLabel(m_deviation->GetDoubleValue()));
 }
 
 void KAM_SurfaceApproximationOperator::Close() {

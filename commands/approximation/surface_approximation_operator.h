@@ -5,8 +5,7 @@
 #pragma once
 
 #include "commands/approximation/surface_approximation_keys.h"
-#include "display/displayables/container_displayable_id.h"
-#include "display/displayables/display_parameter.h"
+#include "commands/approximation/approximation_deviation_line.h"
 #include "display/host/rhino_display_container.h"
 #include "framework/commands/cmd_operator_base.h"
 #include "kernel/base/surface.h"
@@ -15,11 +14,6 @@ class KAM_SurfaceApproximationOperator : public KAM_CmdOperatorBase {
     KAM_DECLARE_KIND(KAM_SurfaceApproximationOperator, "KAM_CmdOperatorBase", "KAM_EventSubscriber")
 
 public:
-    static constexpr int kMinDegree = surface_approximation::kLowestDegree;
-    static constexpr int kMaxDegree = surface_approximation::kHighestDegree;
-    static constexpr double kMinDeviation = surface_approximation::kLeastDeviation;
-    static constexpr double kMaxDeviation = surface_approximation::kMostDeviation;
-
     KAM_SurfaceApproximationOperator();
     ~KAM_SurfaceApproximationOperator() override;
 
@@ -32,17 +26,18 @@ public:
     void FetchParameters();
     void UpdateDeviationLabel(bool show, double scale);
     void CreateDeviationLabel(double scale);
-    bool HasDeviationLabel() const { return m_labelId.IsInContainer(); }
+    bool HasDeviationLabel() const { return m_line.IsShown(); }
     // "Max " and the deviation with 4 decimals; 5 or 6 when 4 show no digit but 7 do.
     static KAM_WString DeviationLabel(double deviation);
 
     // The settings as the fit uses them, clamped to the dialog's ranges.
-    int MaxDegreeU() const;
-    int MaxDegreeV() const;
+    int MaxDegreeU() const { return MaxDegree(surface_approximation::kDegreeU); }
+    int MaxDegreeV() const { return MaxDegree(surface_approximation::kDegreeV); }
     double MaxDeviation() const;
     int DiscMethod() const;
 
 private:
+    int MaxDegree(const char* key) const;
     void RemoveLabel(bool redraw);
     // The step's answer from a fitted surface: a copy of it in the output list and the deviation written.
     int Answer(const KAM_FeatureObj_ptr& reference, const KAM_Surface_ptr& fitted, double deviation,
@@ -60,8 +55,7 @@ private:
         KAM_Point3d exact, result;
     } m_last;
     bool m_fetched = false;
-    KAM_DisplayParameterLine_ptr m_lineParameter;
-    KAM_ContainerDisplayableID m_labelId;
+    KAM_ApproximationDeviationLine m_line;
     KAM_RhinoDisplayContainer_ptr m_container;
 };
 KAM_DECLARE_PTR(KAM_SurfaceApproximationOperator);

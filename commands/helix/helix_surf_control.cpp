@@ -2,6 +2,7 @@
 #include "commands/helix/helix_surf_control.h"
 
 #include <cmath>
+#include <span>
 #include <string>
 
 #include "commands/helix/helix_surf_keys.h"
@@ -11,6 +12,8 @@
 #include "framework/parameters/par_factory.h"
 #include "framework/parameters/parameter_values.h"
 #include "framework/parameters/selection_setup.h"
+#include "ui/tools/point_tool.h"
+#include "ui/tools/vector_tool.h"
 #include "kernel/base/kernel_constants.h"
 #include "kernel/base/line.h"
 #include "kernel/creators/helix_surface_creator.h"
@@ -28,10 +31,9 @@ using namespace helix_surf;
 namespace {
 
 constexpr int kOpenCurves = 8;
-constexpr int kVisible = 0x1;
-constexpr int kEnabled = 0x2;
-constexpr int kHandleMoved = 0x10000000;
-constexpr int kConstrained = 0x10000;
+// The tools' shown and enabled bits.
+constexpr int kVisible = KAM_3DUIPointTool::kToolVisible;
+constexpr int kEnabled = KAM_3DUIPointTool::kToolEnabled;
 
 bool AnyUnset(const KAM_Point3d& p) {
     return p.x == KAM_UNSET_VALUE || p.y == KAM_UNSET_VALUE || p.z == KAM_UNSET_VALUE;
@@ -105,9 +107,11 @@ void KAM_HelixSurfControl::CreateParameterUI() {
         m_arrow->GetOrigin()->SetPointValue(KAM_Point3d(0, 0, 0), false);
         m_arrow->SetToolFlag8(true);
         m_arrow->GetDirection()->SetVectorValue(KAM_Point3d(0, 0, 1), true);
-        SetBits(m_arrow->GetAttributes(), 0x20 | 0x40, 0);
+        SetBits(m_arrow->GetAttributes(), KAM_3DUIVectorTool::kDirectionFixed | KAM_3DUIVectorTool::kHideClickMarker,
+                0);
         m_arrow->SetLength(50.0);
-        SetBits(m_arrow->GetAttributes(), 0x1, 0x4 | 0x100);
+        SetBits(m_arrow->GetAttributes(), KAM_3DUIVectorTool::kTipFixed,
+                KAM_3DUIVectorTool::kKeepInRotationPlane | KAM_3DUIVectorTool::kSnapAngle);
         SetBits(m_arrow->GetUiTool()->GetAttributes(), 0, kVisible);
         m_arrow->GetUiTool()->SetToolFlag2(false);
     }
@@ -120,7 +124,7 @@ void KAM_HelixSurfControl::CreateParameterUI() {
         const KAM_UiPointToolParameterAccess_ptr& t = m_pointTools[i];
         if (!t || !t->GetToolPosition()) continue;
         t->GetToolPosition()->SetPointValue(KAM_Point3d(0, 0, 0), false);
-        SetBits(t->GetAttributes(), 0, 0x2);
+        SetBits(t->GetAttributes(), 0, KAM_3DUIPointTool::kFixed);
         SetBits(t->GetUiTool()->GetAttributes(), 0, kVisible);
         t->GetUiTool()->SetToolFlag2(false);
     }
@@ -145,103 +149,164 @@ void KAM_HelixSurfControl::SetArrow(const KAM_Point3d& origin, const KAM_Point3d
     if (dispatch) m_arrow->DispatchModified();
 }
 
+// The model's notifications: after a step or an undo the deviation display and the enable states
+// (which the base control does not refresh after a dynamic step or an undo), otherwise the tools follow
+// the values they show.
+const KAM_HelixSurfControl::Reaction KAM_HelixSurfControl::kModelReactions[] = {
+    {"TransactionDone", 0, &KAM_HelixSurfControl::FollowStep},
+    {"UndoRedoDone", 0, &KAM_HelixSurfControl::FollowStep},
+    {kSelectedCurve, 0, &KAM_HelixSurfControl::FollowCurve},
+    {kPointOnAxis, 0, &KAM_HelixSurfControl::FollowAxisPoint},
+    {kDirectionOfAxis, 0, &KAM_HelixSurfControl::FollowAxisDirection},
+    {kPositionMin, 0, &KAM_HelixSurfControl::FollowPosition},
+    {kPositionMax, 1, &KAM_HelixSurfControl::FollowPosition},
+};
+
+// The edits in the dialog and the views; the base control refreshes the enable states once after each.
+const KAM_HelixSurfControl::Reaction KAM_HelixSurfControl::kUiReactions[] = {
+    {kSelectCurveButton, 0, &KAM_HelixSurfControl::PickCurve},
+    {kSelectedCurve, 0, &KAM_HelixSurfControl::TakeCurve},
+    {kSelectStopPointButton, 0, &KAM_HelixSurfControl::PickStopPoint},
+    {kSelectedStopPoint, 0, &KAM_HelixSurfControl::TakePickedStopPoint},
+    {kPointOnAxis, 0, &KAM_HelixSurfControl::MoveAxisPoint},
+    {kDirectionOfAxis, 0, &KAM_HelixSurfControl::TurnAxis},
+    {kTypeOfAxis, 0, &KAM_HelixSurfControl::TakeAxisType},
+    {kCreateCPlane, 0, &KAM_HelixSurfControl::NewConstructionPlane},
+    {kSuggestAxisButton, 0, &KAM_HelixSurfControl::SuggestAxisAndApply},
+    {kCheckUseStopPoint, 0, &KAM_HelixSurfControl::TakeUseStopPoint},
+    {kStopPoint, 0, &KAM_HelixSurfControl::TakeStopPointValue},
+    {kLiftAngle, 0, &KAM_HelixSurfControl::ApplySetting},
+    {kRangeRotationFrom, 0, &KAM_HelixSurfControl::ApplySetting},
+    {kRangeRotationTo, 0, &KAM_HelixSurfControl::ApplySetting},
+    {kPointToolMin, 0, &KAM_HelixSurfControl::DragLimit},
+    {kPointToolMax, 1, &KAM_HelixSurfControl::DragLimit},
+    {kDeviationValueFlag, 0, &KAM_HelixSurfControl::ShowDeviation},
+};
+
 void KAM_HelixSurfControl::HandleParameterDependencies(const KAM_String& key, bool fromUI) {
-    if (!fromUI) {
-        if (key == "TransactionDone" || key == "UndoRedoDone") {
-            if (m_helix) m_helix->UpdateDeviationDisplay(IsOn(m_deviationFlag));
-            UpdateEnableStates();
-        } else if (key == kSelectedCurve) {
-            UpdatePositionTools(false);
-        } else if (key == kPointOnAxis) {
-            if (m_arrow && m_arrow->IsValid()) m_arrow->GetOrigin()->SetPointValue(PointOf(m_pointOnAxis), false);
-        } else if (key == kDirectionOfAxis) {
-            if (m_arrow && m_arrow->IsValid())
-                SetArrow(m_arrow->GetOrigin() ? PointOf(m_arrow->GetOrigin()) : KAM_Point3d(0, 0, 0),
-                         PointOf(m_directionOfAxis), false);
-        } else if (key == kPositionMin || key == kPositionMax) {
-            const int i = key == kPositionMin ? 0 : 1;
-            if (m_pointTools[i] && m_pointTools[i]->GetToolPosition())
-                m_pointTools[i]->GetToolPosition()->SetPointValue(PointOf(m_positions[i]), false);
-        }
+    const std::span<const Reaction> rows =
+        fromUI ? std::span<const Reaction>(kUiReactions) : std::span<const Reaction>(kModelReactions);
+    for (const Reaction& row : rows) {
+        if (key != row.key) continue;
+        (this->*row.react)(row.side);
         return;
     }
-    if (key == kSelectCurveButton) {
-        if (IsOn(m_selectCurve) && GetSelector()) (void)StartSelection(m_curveSelection, false);
-    } else if (key == kSelectedCurve) {
-        if (m_curveSelection) m_curveSelection->SetHighlight(true, false);
-        UpdatePositionTools(true);
-        (void)SuggestAxis();
-        Apply(KAM_TransactionApply);
-        UpdateEnableStates();
-    } else if (key == kSelectStopPointButton) {
-        if (IsOn(m_selectStopPoint)) {
-            SetEnabled(m_stopPoint, false);
-            (void)StartSelection(m_stopPointSelection, false);
-        }
-    } else if (key == kSelectedStopPoint) {
-        if (!IsSelectionComplete(m_stopPointSelection)) return;
-        TakeStopPoint();
-        (void)SuggestAxis();
-        Apply(KAM_TransactionApply);
-        UpdateEnableStates();
-    } else if (key == kPointOnAxis) {
-        if (m_arrow && m_arrow->IsValid()) {
-            m_arrow->GetOrigin()->SetPointValue(PointOf(m_pointOnAxis), false);
-            m_arrow->DispatchModified();
-        }
-        Apply(KAM_TransactionApply);
-    } else if (key == kDirectionOfAxis) {
-        if (m_arrow && m_arrow->IsValid()) SetArrow(PointOf(m_arrow->GetOrigin()), PointOf(m_directionOfAxis), true);
-        Apply(KAM_TransactionApply);
-    } else if (key == kTypeOfAxis) {
-        const int type = IntOf(m_typeOfAxis);
-        if (type >= 0 && type <= 2) {
-            const KAM_Point3d d(type == 0 ? 1 : 0, type == 1 ? 1 : 0, type == 2 ? 1 : 0);
-            if (m_directionOfAxis) m_directionOfAxis->SetVectorValue(d, true);
-            if (m_arrow && m_arrow->IsValid()) SetArrow(PointOf(m_arrow->GetOrigin()), d, true);
-        } else if (m_arrow && m_arrow->IsValid()) {
-            m_arrow->DispatchModified();
-        }
-        Apply(KAM_TransactionApply);
-        UpdateEnableStates();
-    } else if (key == kCreateCPlane) {
-        (void)CreateConstructionPlane();
-    } else if (key == kSuggestAxisButton) {
-        (void)SuggestAxis();
-        Apply(KAM_TransactionApply);
-        UpdateEnableStates();
-    } else if (key == kCheckUseStopPoint) {
-        if (IsOn(m_useStopPoint)) {
-            if (m_typeOfAxis) m_typeOfAxis->SetIntValue(KAM_HelixSurfOperator::kAxisFree, true);
-            if (AllUnset(PointOf(m_stopPoint)))
-                (void)StartSelection(m_stopPointSelection, false);
-            else if (SuggestAxis())
-                Apply(KAM_TransactionApply);
-        }
-        UpdateEnableStates();
-    } else if (key == kStopPoint) {
-        if (SuggestAxis()) Apply(KAM_TransactionApply);
-    } else if (key == kLiftAngle || key == kRangeRotationFrom || key == kRangeRotationTo) {
-        Apply(KAM_TransactionApply);
-    } else if (key == kPointToolMin || key == kPointToolMax) {
-        const int i = key == kPointToolMin ? 0 : 1;
-        m_lastTool = i;
-        if (!m_pointTools[i] || m_pointTools[i]->TakeEvent() != kHandleMoved) return;
-        KAM_Point3d p(0, 0, 0);
-        if (m_pointTools[i]->GetToolPosition()) p = PointOf(m_pointTools[i]->GetToolPosition());
-        if (m_positions[i]) m_positions[i]->SetPointValue(p, true);
-        if (IsOn(m_useStopPoint)) (void)SuggestAxis();
-        const int mode = GetForcedTransactionMode();
-        if (mode == KAM_TransactionDynamicEnd)
-            Apply(KAM_TransactionDynamicEnd);
-        else if (mode == KAM_TransactionDynamicStep) {
-            // Without Shift a drag recomputes once, at its end.
-            if (GetAsyncKeyState(VK_SHIFT) < 0) Apply(KAM_TransactionDynamicStep);
-        } else
-            Apply(KAM_TransactionDynamicStep);
-    } else if (key == kDeviationValueFlag) {
-        if (m_helix) m_helix->UpdateDeviationDisplay(IsOn(m_deviationFlag));
+}
+
+void KAM_HelixSurfControl::FollowStep(int) {
+    ShowDeviation(0);
+    UpdateEnableStates();
+}
+
+void KAM_HelixSurfControl::ShowDeviation(int) {
+    if (m_helix) m_helix->UpdateDeviationDisplay(IsOn(m_deviationFlag));
+}
+
+void KAM_HelixSurfControl::FollowCurve(int) { UpdatePositionTools(false); }
+
+void KAM_HelixSurfControl::FollowAxisPoint(int) {
+    if (m_arrow && m_arrow->IsValid()) m_arrow->GetOrigin()->SetPointValue(PointOf(m_pointOnAxis), false);
+}
+
+void KAM_HelixSurfControl::FollowAxisDirection(int) {
+    if (m_arrow && m_arrow->IsValid())
+        SetArrow(m_arrow->GetOrigin() ? PointOf(m_arrow->GetOrigin()) : KAM_Point3d(0, 0, 0),
+                 PointOf(m_directionOfAxis), false);
+}
+
+void KAM_HelixSurfControl::FollowPosition(int side) {
+    if (m_pointTools[side] && m_pointTools[side]->GetToolPosition())
+        m_pointTools[side]->GetToolPosition()->SetPointValue(PointOf(m_positions[side]), false);
+}
+
+void KAM_HelixSurfControl::PickCurve(int) {
+    if (IsOn(m_selectCurve) && GetSelector()) (void)StartSelection(m_curveSelection, false);
+}
+
+void KAM_HelixSurfControl::TakeCurve(int) {
+    if (m_curveSelection) m_curveSelection->SetHighlight(true, false);
+    UpdatePositionTools(true);
+    (void)SuggestAxis();
+    Apply(KAM_TransactionApply);
+}
+
+void KAM_HelixSurfControl::PickStopPoint(int) {
+    if (IsOn(m_selectStopPoint)) {
+        SetEnabled(m_stopPoint, false);
+        (void)StartSelection(m_stopPointSelection, false);
     }
+}
+
+void KAM_HelixSurfControl::TakePickedStopPoint(int) {
+    if (!IsSelectionComplete(m_stopPointSelection)) return;
+    TakeStopPoint();
+    (void)SuggestAxis();
+    Apply(KAM_TransactionApply);
+}
+
+void KAM_HelixSurfControl::MoveAxisPoint(int) {
+    if (m_arrow && m_arrow->IsValid()) {
+        m_arrow->GetOrigin()->SetPointValue(PointOf(m_pointOnAxis), false);
+        m_arrow->DispatchModified();
+    }
+    Apply(KAM_TransactionApply);
+}
+
+void KAM_HelixSurfControl::TurnAxis(int) {
+    if (m_arrow && m_arrow->IsValid()) SetArrow(PointOf(m_arrow->GetOrigin()), PointOf(m_directionOfAxis), true);
+    Apply(KAM_TransactionApply);
+}
+
+void KAM_HelixSurfControl::TakeAxisType(int) {
+    const int type = IntOf(m_typeOfAxis);
+    if (type >= 0 && type <= 2) {
+        const KAM_Point3d d(type == 0 ? 1 : 0, type == 1 ? 1 : 0, type == 2 ? 1 : 0);
+        if (m_directionOfAxis) m_directionOfAxis->SetVectorValue(d, true);
+        if (m_arrow && m_arrow->IsValid()) SetArrow(PointOf(m_arrow->GetOrigin()), d, true);
+    } else if (m_arrow && m_arrow->IsValid()) {
+        m_arrow->DispatchModified();
+    }
+    Apply(KAM_TransactionApply);
+}
+
+void KAM_HelixSurfControl::NewConstructionPlane(int) { (void)CreateConstructionPlane(); }
+
+void KAM_HelixSurfControl::SuggestAxisAndApply(int) {
+    (void)SuggestAxis();
+    Apply(KAM_TransactionApply);
+}
+
+void KAM_HelixSurfControl::TakeUseStopPoint(int) {
+    if (IsOn(m_useStopPoint)) {
+        if (m_typeOfAxis) m_typeOfAxis->SetIntValue(KAM_HelixSurfOperator::kAxisFree, true);
+        if (AllUnset(PointOf(m_stopPoint)))
+            (void)StartSelection(m_stopPointSelection, false);
+        else if (SuggestAxis())
+            Apply(KAM_TransactionApply);
+    }
+}
+
+void KAM_HelixSurfControl::TakeStopPointValue(int) {
+    if (SuggestAxis()) Apply(KAM_TransactionApply);
+}
+
+void KAM_HelixSurfControl::ApplySetting(int) { Apply(KAM_TransactionApply); }
+
+void KAM_HelixSurfControl::DragLimit(int side) {
+    m_lastTool = side;
+    if (!m_pointTools[side] || m_pointTools[side]->TakeEvent() != KAM_3DUIPointTool::kEventMoved) return;
+    KAM_Point3d p(0, 0, 0);
+    if (m_pointTools[side]->GetToolPosition()) p = PointOf(m_pointTools[side]->GetToolPosition());
+    if (m_positions[side]) m_positions[side]->SetPointValue(p, true);
+    if (IsOn(m_useStopPoint)) (void)SuggestAxis();
+    const int mode = GetForcedTransactionMode();
+    if (mode == KAM_TransactionDynamicEnd)
+        Apply(KAM_TransactionDynamicEnd);
+    else if (mode == KAM_TransactionDynamicStep) {
+        // Without Shift a drag recomputes once, at its end.
+        if (GetAsyncKeyState(VK_SHIFT) < 0) Apply(KAM_TransactionDynamicStep);
+    } else
+        Apply(KAM_TransactionDynamicStep);
 }
 
 void KAM_HelixSurfControl::Refresh() {
@@ -292,7 +357,7 @@ void KAM_HelixSurfControl::UpdatePositionTools(bool placeAtEnds) {
         t->GetToolPosition()->SetPointValue(p[i], false);
         t->GetUiTool()->SetReferenceGeometry(objects);
         const KAM_ValueParameter_ptr& ui = t->GetUiTool()->GetAttributes();
-        SetBits(ui, kConstrained, 0);
+        SetBits(ui, KAM_3DUIPointTool::kKeepOnReference, 0);
         SetBits(ui, selected ? kVisible : 0, selected ? 0 : kVisible);
         t->GetUiTool()->SetToolFlag2(selected);
         t->DispatchModified();

@@ -34,6 +34,35 @@ public:
     void ApplyConstructionPlane(int index);
 
 private:
+    // One row a key: its reaction, for the side of keys that come in two.
+    struct Reaction {
+        const char* key;
+        int side;
+        void (KAM_HelixSurfControl::*react)(int side);
+    };
+    static const Reaction kModelReactions[];
+    static const Reaction kUiReactions[];
+    void FollowStep(int);
+    void ShowDeviation(int);
+    void FollowCurve(int);
+    void FollowAxisPoint(int);
+    void FollowAxisDirection(int);
+    void FollowPosition(int side);
+    void PickCurve(int);
+    void TakeCurve(int);
+    void PickStopPoint(int);
+    void TakePickedStopPoint(int);
+    void MoveAxisPoint(int);
+    void TurnAxis(int);
+    void TakeAxisType(int);
+    void NewConstructionPlane(int);
+    void SuggestAxisAndApply(int);
+    void TakeUseStopPoint(int);
+    void TakeStopPointValue(int);
+    void ApplySetting(int);
+    // A limit handle dragged in the views: its value, the axis with the stop point in use, the step.
+    void DragLimit(int side);
+
     void Apply(int mode);
     void SetArrow(const KAM_Point3d& origin, const KAM_Point3d& direction, bool dispatch);
     int IntOf(const KAM_ValueParameterUI_ptr& p) const { return p ? p->GetIntValue() : 0; }

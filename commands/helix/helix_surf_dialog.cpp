@@ -11,8 +11,6 @@ IMPLEMENT_DYNAMIC(KAM_HelixSurfDialogWnd, KAM_Dialog)
 KAM_HelixSurfDialogWnd::KAM_HelixSurfDialogWnd(CWnd* parent)
     : KAM_Dialog(parent, L"Helix Surface", kOk | kCancel | kUndoRedo) {}
 
-KAM_HelixSurfDialogWnd::~KAM_HelixSurfDialogWnd() = default;
-
 void KAM_HelixSurfDialogWnd::CreateControls(ETSLayoutPane& root) {
     (void)m_selectionGroup.Create(this, L"Selection");
     (void)m_curveButton.Create(this, L"Curve");

@@ -25,7 +25,6 @@ class KAM_HelixSurfDialogWnd : public KAM_Dialog,
 
 public:
     explicit KAM_HelixSurfDialogWnd(CWnd* parent);
-    ~KAM_HelixSurfDialogWnd() override;
 
     void CreateControls(ETSLayoutPane& root) override;
     void Create3DTools() override;

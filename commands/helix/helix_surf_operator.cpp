@@ -10,9 +10,9 @@
 #include "document/wrappers/feature_converter.h"
 #include "framework/parameters/par_factory.h"
 #include "framework/parameters/parameter_values.h"
+#include "framework/parameters/parameter_lookup.h"
 #include "kernel/base/kernel_constants.h"
 #include "kernel/base/line.h"
-#include "kernel/base/polyline3d.h"
 #include "kernel/creators/helix_surface_creator.h"
 #include "kernel/nurbs/nurbs_surface.h"
 #include "kernel/strips/curve_strip.h"
@@ -44,9 +44,7 @@ void CopySurfaces(const KAM_ObjectArray<KAM_Surface_ptr>& from, KAM_ObjectArray<
 
 }  // namespace
 
-KAM_HelixSurfOperator::KAM_HelixSurfOperator()
-    : m_deviationParameter(MakeDeviationPolylineParameter()),
-      m_container(KAM_RhinoDisplayContainer_ptr::Adopt(new KAM_RhinoDisplayContainer)) {}
+KAM_HelixSurfOperator::KAM_HelixSurfOperator() = default;
 
 KAM_HelixSurfOperator::~KAM_HelixSurfOperator() { RemoveDeviationDisplay(false); }
 
@@ -59,11 +57,7 @@ void KAM_HelixSurfOperator::DefineParameters() {
 
 void KAM_HelixSurfOperator::FetchParameters() {
     if (m_fetched || !m_parameterList) return;
-    auto find = [this](const char* key) {
-        KAM_ParameterBase_ptr p;
-        (void)m_parameterList->FindParameter(key, p, true);
-        return p;
-    };
+    auto find = [this](const char* key) { return FindBelow(m_parameterList, key); };
     m_curve = find(kSelectedCurve);
     m_stopPointSelection = find(kSelectedStopPoint);
     m_pointOnAxis = find(kPointOnAxis);
@@ -162,9 +156,7 @@ int KAM_HelixSurfOperator::Execute(int) {
 
 KAM_WString KAM_HelixSurfOperator::DeviationLabel(double deviation) { return PositionDeviationLabel(deviation); }
 
-void KAM_HelixSurfOperator::RemoveDeviationDisplay(bool redraw) {
-    RemoveDisplayWithLabel(m_container.Get(), m_deviationId, redraw);
-}
+void KAM_HelixSurfOperator::RemoveDeviationDisplay(bool redraw) { m_marker.Remove(redraw); }
 
 void KAM_HelixSurfOperator::UpdateDeviationDisplay(bool show) {
     RemoveDeviationDisplay(true);
@@ -172,14 +164,8 @@ void KAM_HelixSurfOperator::UpdateDeviationDisplay(bool show) {
 }
 
 void KAM_HelixSurfOperator::CreateDeviationDisplay() {
-    if (!m_deviation || m_deviation->GetDoubleValue() == KAM_UNSET_VALUE || !m_container) return;
-    KAM_Polyline3d line;
-    (void)line.AppendPoint(PointOf(m_deviationExact));
-    (void)line.AppendPoint(PointOf(m_deviationResult));
-    const KAM_WString label = DeviationLabel(m_deviation->GetDoubleValue());
-    const KAM_ContainerDisplayableID id =
-        CreatePolylineDisplayWithLabel(line, *m_container, m_deviationParameter, label.c_str());
-    m_deviationId.SetId(id.GetId());
+    if (!m_deviation || m_deviation->GetDoubleValue() == KAM_UNSET_VALUE) return;
+    m_marker.Show(PointOf(m_deviationExact), PointOf(m_deviationResult), DeviationLabel(m_deviation->GetDoubleValue()));
 }
 
 void KAM_HelixSurfOperator::Close() {

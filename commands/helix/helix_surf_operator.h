@@ -6,10 +6,8 @@
 #pragma once
 
 #include "commands/helix/helix_surf_keys.h"
-#include "display/displayables/container_displayable_id.h"
-#include "display/displayables/display_parameter.h"
-#include "display/host/rhino_display_container.h"
 #include "framework/commands/cmd_operator_base.h"
+#include "framework/commands/deviation_marker.h"
 #include "kernel/base/line.h"
 #include "kernel/base/surface.h"
 #include "kernel/nurbs/nurbs_curve3d.h"
@@ -41,7 +39,7 @@ public:
     // "P: " and the deviation, "%f" (%g above 1e12), below 1e-10 as 0.
     static KAM_WString DeviationLabel(double deviation);
 
-    bool HasDeviationDisplay() const { return m_deviationId.IsInContainer(); }
+    bool HasDeviationDisplay() const { return m_marker.IsShown(); }
 
 private:
     void RemoveDeviationDisplay(bool redraw);
@@ -65,8 +63,6 @@ private:
     KAM_ValueParameter_ptr m_pointOnAxis, m_typeOfAxis, m_directionOfAxis, m_useStopPoint, m_stopPoint, m_liftAngle,
         m_from, m_to, m_positionMin, m_positionMax, m_deviation, m_deviationExact, m_deviationResult;
     bool m_fetched = false;
-    KAM_DisplayParameterPolyline_ptr m_deviationParameter;
-    KAM_ContainerDisplayableID m_deviationId;
-    KAM_RhinoDisplayContainer_ptr m_container;
+    KAM_DeviationMarker m_marker;
 };
 KAM_DECLARE_PTR(KAM_HelixSurfOperator);

@@ -10,13 +10,13 @@
 #include "framework/parameters/selection_setup.h"
 #include "framework/parameters/tool_parameter_access.h"
 #include "platform/windows/win_keyboard.h"
+#include "ui/tools/point_tool.h"
 
 using namespace sketch;
 
 namespace {
 
 constexpr int kResultChannel = 2048;
-constexpr int kHandleMoved = 0x10000000;
 
 int CountOf(const KAM_SelectionParameter_ptr& s) { return s ? s->GetFeatures().GetCount() : 0; }
 
@@ -219,7 +219,7 @@ void KAM_DynSketchControl::HandleToolArray() {
     bool moved = false;
     for (int id : GetToolEventIds(m_toolArray)) {
         const KAM_UiPointToolParameterAccess_ptr tool = GetPointToolAccessById(m_toolArray, id);
-        if (tool && tool->TakeEvent() == kHandleMoved) moved = true;
+        if (tool && tool->TakeEvent() == KAM_3DUIPointTool::kEventMoved) moved = true;
     }
     if (!IsOn(m_pointsInitialized)) return;
     const int mode = GetForcedTransactionMode();
@@ -228,6 +228,17 @@ void KAM_DynSketchControl::HandleToolArray() {
         ForceApply("ChangePoint", KAM_TransactionDynamicStep);
     if (mode == KAM_TransactionDynamicEnd) ForceApply("ChangePoint", KAM_TransactionDynamicEnd);
 }
+
+// The edits in the dialog and the views; each answers whether the analysis' options follow.
+const KAM_DynSketchControl::Reaction KAM_DynSketchControl::kUiReactions[] = {
+    {kSelectButton, &KAM_DynSketchControl::TakeSelectButton},
+    {kSelectedPoints, &KAM_DynSketchControl::TakePoints},
+    {kCurveSelectButton, &KAM_DynSketchControl::PickCurves},
+    {kSelectedCurves, &KAM_DynSketchControl::TakeCurves},
+    {kColor, &KAM_DynSketchControl::TakeColor},
+    {kUseProjectionBase, &KAM_DynSketchControl::TakeUseProjectionBase},
+    {kToolArray, &KAM_DynSketchControl::TakeToolArray},
+};
 
 void KAM_DynSketchControl::HandleParameterDependencies(const KAM_String& key, bool fromUI) {
     if (!fromUI) {
@@ -245,54 +256,12 @@ void KAM_DynSketchControl::HandleParameterDependencies(const KAM_String& key, bo
         }
         return;
     }
+    const Reaction* row = nullptr;
+    for (const Reaction& r : kUiReactions)
+        if (key == r.key) row = &r;
     bool after = false;
-    if (key == kSelectButton) {
-        if (IsOn(m_selectButton)) {
-            RestartPointSelection(false);
-            RefreshToolReferences();
-            RefreshToolStates();
-            after = true;
-        }
-    } else if (key == kSelectedPoints) {
-        if (WithinLimits(m_points) && Sketch()) {
-            const bool taken = Sketch()->TakeSelectedPoints();
-            if (m_pointsInitialized) m_pointsInitialized->SetBoolValue(taken, false);
-            RefreshToolReferences();
-            Sketch()->SetNewCurve(true);
-            if (taken) ForceApply(kStepName, KAM_TransactionApply);
-        }
-    } else if (key == kCurveSelectButton) {
-        if (IsOn(m_curveSelectButton)) {
-            if (GetActiveSelectionParameter() == m_points) (void)StopSelection(m_points);
-            if (m_curves) m_curves->Clear(false);
-            (void)StartSelection(m_curves, false);
-        }
-    } else if (key == kSelectedCurves) {
-        if (WithinLimits(m_curves) && Sketch()) {
-            (void)Sketch()->TakeSelectedCurves();
-            RefreshToolReferences();
-            Sketch()->SetNewCurve(true);
-            ForceApply(kStepName, KAM_TransactionApply);
-        }
-    } else if (key == kColor) {
-        if (m_points && m_color) m_points->GetSelectionInfo()->m_previewColor = m_color->GetIntValue();
-    } else if (key == kUseProjectionBase) {
-        if (GetActiveSelectionParameter() == m_points) (void)StopSelection(m_points);
-        const bool usable = UpdateProjectionState(true);
-        UpdateDeviationState(true);
-        bool step = false;
-        if (Sketch() && Sketch()->CanExecute("", KAM_TransactionApply)) {
-            step = IsOn(m_pointsInitialized);
-            if (step) ForceApply(usable ? "Projectin Base On" : "Projection Base Off", KAM_TransactionApply);
-        } else if (m_points) {
-            m_points->Clear(false);
-        }
-        RefreshToolReferences();
-        RefreshToolStates();
-        if (!step && m_toolArray) m_toolArray->DispatchModified();
-        after = true;
-    } else if (key == kToolArray) {
-        HandleToolArray();
+    if (row) {
+        after = (this->*row->react)();
     } else {
         bool handled = false;
         (void)HandleAnalysisParameter(key, handled);
@@ -302,6 +271,71 @@ void KAM_DynSketchControl::HandleParameterDependencies(const KAM_String& key, bo
         UpdateEnableStates();
         UpdateAnalysisUI(key);
     }
+}
+
+bool KAM_DynSketchControl::TakeSelectButton() {
+    if (!IsOn(m_selectButton)) return false;
+    RestartPointSelection(false);
+    RefreshToolReferences();
+    RefreshToolStates();
+    return true;
+}
+
+bool KAM_DynSketchControl::TakePoints() {
+    if (WithinLimits(m_points) && Sketch()) {
+        const bool taken = Sketch()->TakeSelectedPoints();
+        if (m_pointsInitialized) m_pointsInitialized->SetBoolValue(taken, false);
+        RefreshToolReferences();
+        Sketch()->SetNewCurve(true);
+        if (taken) ForceApply(kStepName, KAM_TransactionApply);
+    }
+    return false;
+}
+
+bool KAM_DynSketchControl::PickCurves() {
+    if (IsOn(m_curveSelectButton)) {
+        if (GetActiveSelectionParameter() == m_points) (void)StopSelection(m_points);
+        if (m_curves) m_curves->Clear(false);
+        (void)StartSelection(m_curves, false);
+    }
+    return false;
+}
+
+bool KAM_DynSketchControl::TakeCurves() {
+    if (WithinLimits(m_curves) && Sketch()) {
+        (void)Sketch()->TakeSelectedCurves();
+        RefreshToolReferences();
+        Sketch()->SetNewCurve(true);
+        ForceApply(kStepName, KAM_TransactionApply);
+    }
+    return false;
+}
+
+bool KAM_DynSketchControl::TakeColor() {
+    if (m_points && m_color) m_points->GetSelectionInfo()->m_previewColor = m_color->GetIntValue();
+    return false;
+}
+
+bool KAM_DynSketchControl::TakeUseProjectionBase() {
+    if (GetActiveSelectionParameter() == m_points) (void)StopSelection(m_points);
+    const bool usable = UpdateProjectionState(true);
+    UpdateDeviationState(true);
+    bool step = false;
+    if (Sketch() && Sketch()->CanExecute("", KAM_TransactionApply)) {
+        step = IsOn(m_pointsInitialized);
+        if (step) ForceApply(usable ? "Projectin Base On" : "Projection Base Off", KAM_TransactionApply);
+    } else if (m_points) {
+        m_points->Clear(false);
+    }
+    RefreshToolReferences();
+    RefreshToolStates();
+    if (!step && m_toolArray) m_toolArray->DispatchModified();
+    return true;
+}
+
+bool KAM_DynSketchControl::TakeToolArray() {
+    HandleToolArray();
+    return false;
 }
 
 void KAM_PointSketchControl::HandleParameterDependencies(const KAM_String& key, bool fromUI) {

@@ -42,6 +42,21 @@ public:
     KAM_DynSketchOperator* Sketch() const;
 
 protected:
+    // One row a key of the edits and its reaction, which answers whether the enable states and the
+    // analysis' options follow.
+    struct Reaction {
+        const char* key;
+        bool (KAM_DynSketchControl::*react)();
+    };
+    static const Reaction kUiReactions[];
+    bool TakeSelectButton();
+    bool TakePoints();
+    bool PickCurves();
+    bool TakeCurves();
+    bool TakeColor();
+    bool TakeUseProjectionBase();
+    bool TakeToolArray();
+
     virtual bool IsPointByPoint() const { return false; }
     virtual void SetPrompt();
     void HandleToolArray();

@@ -126,13 +126,9 @@ KAM_DynSketchDialogWnd::KAM_DynSketchDialogWnd(CWnd* parent)
     : KAM_SketchDialogBase(parent, L"Sketch Curve(s) Dynamically", false, m_deviation,
                            [](KAM_Dialog& main) { KAM_DynSketchDeviationAnalysisDialog::CreateFor(main); }) {}
 
-KAM_DynSketchDialogWnd::~KAM_DynSketchDialogWnd() = default;
-
 KAM_PointSketchDialogWnd::KAM_PointSketchDialogWnd(CWnd* parent)
     : KAM_SketchDialogBase(parent, L"Sketch Curve(s) Point by Point", true, m_deviation,
                            [](KAM_Dialog& main) { KAM_PointSketchDeviationAnalysisDialog::CreateFor(main); }) {}
-
-KAM_PointSketchDialogWnd::~KAM_PointSketchDialogWnd() = default;
 
 int ShowDynSketchDialog(const KAM_ControlBase_ptr& control) { return KAM_DynSketchDialogWnd::Show(control); }
 int ShowPointSketchDialog(const KAM_ControlBase_ptr& control) { return KAM_PointSketchDialogWnd::Show(control); }

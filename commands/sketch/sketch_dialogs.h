@@ -72,7 +72,6 @@ class KAM_DynSketchDialogWnd : public KAM_SketchDialogBase,
                                public KAM_DialogSingleton<KAM_DynSketchDialogWnd, KAM_DialogOwner::kNone> {
 public:
     explicit KAM_DynSketchDialogWnd(CWnd* parent);
-    ~KAM_DynSketchDialogWnd() override;
 
 private:
     KAM_DynSketchDeviationAnalysisDialog m_deviation{nullptr};
@@ -82,7 +81,6 @@ class KAM_PointSketchDialogWnd : public KAM_SketchDialogBase,
                                  public KAM_DialogSingleton<KAM_PointSketchDialogWnd, KAM_DialogOwner::kNone> {
 public:
     explicit KAM_PointSketchDialogWnd(CWnd* parent);
-    ~KAM_PointSketchDialogWnd() override;
 
 private:
     KAM_PointSketchDeviationAnalysisDialog m_deviation{nullptr};

@@ -7,6 +7,7 @@
 #include "framework/parameters/parameter_access.h"
 #include "framework/parameters/parameter_values.h"
 #include "framework/parameters/tool_parameter_access.h"
+#include "framework/parameters/parameter_lookup.h"
 
 using namespace sketch;
 
@@ -36,8 +37,6 @@ void SetInts(const KAM_ValueParameter_ptr& p, const std::vector<int>& values, bo
 KAM_DynSketchOperator::KAM_DynSketchOperator()
     : m_computation(KAM_CurveSketchingOpImpl_ptr::Adopt(new KAM_CurveSketchingOpImpl)) {}
 
-KAM_DynSketchOperator::~KAM_DynSketchOperator() = default;
-
 void KAM_DynSketchOperator::DefineParameters() {
     m_parameterList = KAM_ParFactory::CreateRootParameterList(ListName(), 1);
     const KAM_ParameterList_ptr& l = m_parameterList;
@@ -48,11 +47,7 @@ void KAM_DynSketchOperator::DefineParameters() {
 
 void KAM_DynSketchOperator::FetchParameters() {
     if (!m_parameterList) return;
-    auto find = [this](const char* key) {
-        KAM_ParameterBase_ptr p;
-        (void)m_parameterList->FindParameter(key, p, true);
-        return p;
-    };
+    auto find = [this](const char* key) { return FindBelow(m_parameterList, key); };
     m_selectedPoints = find(kSelectedPoints);
     m_selectedCurves = find(kSelectedCurves);
     m_selectedReference = find(kSelectedReference);

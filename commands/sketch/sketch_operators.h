@@ -19,7 +19,6 @@ class KAM_DynSketchOperator : public KAM_CmdOperatorBase {
 
 public:
     KAM_DynSketchOperator();
-    ~KAM_DynSketchOperator() override;
 
     void DefineParameters() override;
     // Something to fit or take, and with projection on a reference to project onto.

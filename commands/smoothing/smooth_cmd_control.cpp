@@ -6,6 +6,7 @@
 #include "framework/parameters/par_factory.h"
 #include "framework/parameters/parameter_values.h"
 #include "framework/parameters/selection_setup.h"
+#include "ui/tools/point_tool.h"
 #include "kernel/base/curve3d.h"
 #include "kernel/base/kernel_constants.h"
 #include "kernel/base/surface.h"
@@ -15,10 +16,9 @@ using namespace smoothing;
 namespace {
 
 constexpr double kClosedTolerance = 0.001;
-// The tool's own attributes: bit 2 keeps the handle from being dragged, 0x400 shows its label.
-constexpr int kNotDraggable = 0x2;
+// The point tool's attribute that shows its label.
 constexpr int kShowLabel = 0x400;
-constexpr int kVisible = 0x1;
+constexpr int kVisible = KAM_3DUIPointTool::kToolVisible;
 
 const wchar_t* const kEndHeaders[2] = {L"Start", L"End"};
 const wchar_t* const kEdgeHeaders[4] = {L"V Start", L"U End", L"V End", L"U Start"};
@@ -48,8 +48,6 @@ KAM_SmoothCmdControl::KAM_SmoothCmdControl(int runId, const KAM_CmdOperatorBase_
     : KAM_CmdControlBase(runId, op, list) {
     if (auto* smooth = dynamic_cast<KAM_SmoothCmdOperator*>(op.Get())) m_smooth = KAM_SmoothCmdOperator_ptr(smooth);
 }
-
-KAM_SmoothCmdControl::~KAM_SmoothCmdControl() = default;
 
 void KAM_SmoothCmdControl::CreateParameterUI() {
     // Applied and unchanged: OK alone runs no further step.
@@ -115,7 +113,7 @@ void KAM_SmoothCmdControl::CreateParameterUI() {
     auto setUpTool = [](const KAM_UiPointToolParameterAccess_ptr& t) {
         if (!t || !t->GetToolPosition()) return;
         t->GetToolPosition()->SetPointValue(KAM_Point3d(0, 0, 0), false);
-        SetBits(t->GetAttributes(), kNotDraggable, 0);
+        SetBits(t->GetAttributes(), KAM_3DUIPointTool::kFixed, 0);
         SetBits(t->GetUiTool()->GetAttributes(), 0, kVisible);
         t->GetUiTool()->SetToolFlag2(false);
     };
@@ -170,6 +168,41 @@ int KAM_SmoothCmdControl::DynamicMode() const {
     return dragging ? forced : KAM_TransactionApply;
 }
 
+// The model's notifications: the tools follow their positions, a new pick starts the smoothing anew.
+const KAM_SmoothCmdControl::Reaction KAM_SmoothCmdControl::kModelReactions[] = {
+    {kEndPosition[0], 0, &KAM_SmoothCmdControl::FollowEndPosition},
+    {kEndPosition[1], 1, &KAM_SmoothCmdControl::FollowEndPosition},
+    {kEdgePosition[0], 0, &KAM_SmoothCmdControl::FollowEdgePosition},
+    {kEdgePosition[1], 1, &KAM_SmoothCmdControl::FollowEdgePosition},
+    {kEdgePosition[2], 2, &KAM_SmoothCmdControl::FollowEdgePosition},
+    {kEdgePosition[3], 3, &KAM_SmoothCmdControl::FollowEdgePosition},
+    {kSelectObjects, 0, &KAM_SmoothCmdControl::RestartSmoothing},
+};
+
+// The edits in the dialog and the views; each may ask for the step, of a kind and in a mode. The base
+// control refreshes the enable states once after each.
+const KAM_SmoothCmdControl::Reaction KAM_SmoothCmdControl::kUiReactions[] = {
+    {kSelectButton, 0, &KAM_SmoothCmdControl::PickObject},
+    {kSelectObjects, 0, &KAM_SmoothCmdControl::TakeObject},
+    {kEfficiencyFactor, 0, &KAM_SmoothCmdControl::Reblend},
+    {kFactorU, 0, &KAM_SmoothCmdControl::TakeFactor},
+    {kFactorV, 1, &KAM_SmoothCmdControl::TakeFactor},
+    {kFactorCoupling, 0, &KAM_SmoothCmdControl::TakeCoupling},
+    {kEdgeInfluenceFactor, 0, &KAM_SmoothCmdControl::SmoothWhileDragging},
+    {kFixContinuity, 0, &KAM_SmoothCmdControl::TakeFixContinuity},
+    {kDeviationValueFlag, 0, &KAM_SmoothCmdControl::ShowDeviation},
+    {kIterativeFlag, 0, &KAM_SmoothCmdControl::MarkOutOfDate},
+    {kKeepControlPoints, 0, &KAM_SmoothCmdControl::MarkOutOfDate},
+    {kToolEndFixContinuity, 0, &KAM_SmoothCmdControl::TakeEndToolContinuity},
+    {kToolEdgeFixContinuity, 0, &KAM_SmoothCmdControl::TakeEdgeToolContinuity},
+    {kEndTool[0], 0, &KAM_SmoothCmdControl::PickEndTool},
+    {kEndTool[1], 1, &KAM_SmoothCmdControl::PickEndTool},
+    {kEdgeTool[0], 0, &KAM_SmoothCmdControl::PickEdgeTool},
+    {kEdgeTool[1], 1, &KAM_SmoothCmdControl::PickEdgeTool},
+    {kEdgeTool[2], 2, &KAM_SmoothCmdControl::PickEdgeTool},
+    {kEdgeTool[3], 3, &KAM_SmoothCmdControl::PickEdgeTool},
+};
+
 void KAM_SmoothCmdControl::HandleParameterDependencies(const KAM_String& key, bool fromUI) {
     if (!fromUI) {
         if (key == "TransactionDone" || key == "UndoRedoDone") {
@@ -178,101 +211,118 @@ void KAM_SmoothCmdControl::HandleParameterDependencies(const KAM_String& key, bo
             if (key == "UndoRedoDone") UpdateTools();
             return;
         }
-        for (int i = 0; i < kEnds; ++i)
-            if (key == kEndPosition[i]) PlaceTool(m_endTools[i], PointOf(m_endPosition[i]));
-        for (int e = 0; e < kEdges; ++e)
-            if (key == kEdgePosition[e]) PlaceTool(m_edgeTools[e], PointOf(m_edgePosition[e]));
-        if (key == kSelectObjects && m_smooth) {
-            m_smooth->ResetSmoothing();
-            m_smooth->CollectInput(true);
-        }
+        StepRequest unused;
+        for (const Reaction& row : kModelReactions)
+            if (key == row.key) (this->*row.react)(row.index, unused);
         return;
     }
-    const bool c = m_smooth && m_smooth->CanExecute(kStepName, 0);
-    int kind = KAM_SmoothCmdOperator::kFullSmoothing;
-    int mode = KAM_TransactionApply;
-    bool apply = false;
-    if (key == kSelectButton) {
-        if (IsOn(m_selectButton) && GetSelector()) (void)StartSelection(m_selection, false);
-    } else if (key == kSelectObjects) {
-        OnSelectionDone();
-        if (c) {
-            m_smooth->SetPassThrough(true);
-            apply = true;
-        }
-        UpdateEnableStates();
-    } else if (key == kEfficiencyFactor) {
-        if (c) {
-            kind = KAM_SmoothCmdOperator::kReblend;
-            mode = DynamicMode();
-            apply = true;
-        }
-    } else if (key == kFactorU || key == kFactorV) {
-        if (c) {
-            mode = DynamicMode();
-            apply = true;
-        }
-        if (IsOn(m_coupling)) {
-            const bool fromU = key == kFactorU;
-            const KAM_ValueParameterUI_ptr& source = fromU ? m_factorU : m_factorV;
-            const KAM_ValueParameterUI_ptr& other = fromU ? m_factorV : m_factorU;
-            if (source && other) other->SetDoubleValue(source->GetDoubleValue(), true);
-        }
-    } else if (key == kFactorCoupling) {
-        if (IsOn(m_coupling) && m_factorU && m_factorV && m_factorU->GetDoubleValue() != m_factorV->GetDoubleValue()) {
-            m_factorV->SetDoubleValue(m_factorU->GetDoubleValue(), true);
-            apply = c;
-        }
-    } else if (key == kEdgeInfluenceFactor) {
-        if (c) {
-            mode = DynamicMode();
-            apply = true;
-        }
-    } else if (key == kFixContinuity) {
-        const int value = IntOf(m_fixContinuity, -1);
-        for (int i = 0; i < kEnds; ++i) {
-            if (m_endContinuity[i]) m_endContinuity[i]->SetIntValue(value, true);
-            UpdateEndTool(i);
-        }
-        for (int e = 0; e < kEdges; ++e) {
-            if (m_edgeContinuity[e]) m_edgeContinuity[e]->SetIntValue(value, true);
-            UpdateEdgeTool(e);
-        }
-        UpdateEnableStates();
-        apply = true;
-    } else if (key == kDeviationValueFlag) {
-        if (m_smooth) m_smooth->UpdateDeviationDisplay(IsOn(m_deviationFlag));
-    } else if (key == kIterativeFlag || key == kKeepControlPoints) {
+    StepRequest step;
+    step.executable = m_smooth && m_smooth->CanExecute(kStepName, 0);
+    for (const Reaction& row : kUiReactions)
+        if (key == row.key) (this->*row.react)(row.index, step);
+    // Every edit sets the kind of the next step, also one that asks for none.
+    if (m_smooth) m_smooth->SetStepKind(step.kind);
+    if (step.apply) {
         m_needsApply = true;
-    } else if (key == kToolEndFixContinuity) {
-        if (m_endContinuity[m_currentEnd])
-            m_endContinuity[m_currentEnd]->SetIntValue(IntOf(m_toolEndContinuity, -1), true);
-        UpdateEndTool(m_currentEnd);
-        apply = true;
-    } else if (key == kToolEdgeFixContinuity) {
-        if (m_edgeContinuity[m_currentEdge])
-            m_edgeContinuity[m_currentEdge]->SetIntValue(IntOf(m_toolEdgeContinuity, -1), true);
-        UpdateEdgeTool(m_currentEdge);
-        apply = true;
-    } else {
-        for (int i = 0; i < kEnds; ++i) {
-            if (key != kEndTool[i]) continue;
-            m_currentEnd = i;
-            if (m_toolEndHeader) m_toolEndHeader->SetWStringValue(kEndHeaders[i], true);
-            if (m_toolEndContinuity) m_toolEndContinuity->SetIntValue(IntOf(m_endContinuity[i], -1), true);
-        }
-        for (int e = 0; e < kEdges; ++e) {
-            if (key != kEdgeTool[e]) continue;
-            m_currentEdge = e;
-            if (m_toolEdgeHeader) m_toolEdgeHeader->SetWStringValue(kEdgeHeaders[e], true);
-            if (m_toolEdgeContinuity) m_toolEdgeContinuity->SetIntValue(IntOf(m_edgeContinuity[e], -1), true);
-        }
+        ForceApply(kStepName, step.mode);
     }
-    if (m_smooth) m_smooth->SetStepKind(kind);
-    if (apply) {
-        m_needsApply = true;
-        ForceApply(kStepName, mode);
+}
+
+void KAM_SmoothCmdControl::FollowEndPosition(int end, StepRequest&) {
+    PlaceTool(m_endTools[end], PointOf(m_endPosition[end]));
+}
+
+void KAM_SmoothCmdControl::FollowEdgePosition(int edge, StepRequest&) {
+    PlaceTool(m_edgeTools[edge], PointOf(m_edgePosition[edge]));
+}
+
+void KAM_SmoothCmdControl::RestartSmoothing(int, StepRequest&) {
+    if (!m_smooth) return;
+    m_smooth->ResetSmoothing();
+    m_smooth->CollectInput(true);
+}
+
+void KAM_SmoothCmdControl::PickObject(int, StepRequest&) {
+    if (IsOn(m_selectButton) && GetSelector()) (void)StartSelection(m_selection, false);
+}
+
+void KAM_SmoothCmdControl::TakeObject(int, StepRequest& step) {
+    OnSelectionDone();
+    if (!step.executable) return;
+    m_smooth->SetPassThrough(true);
+    step.apply = true;
+}
+
+void KAM_SmoothCmdControl::Reblend(int, StepRequest& step) {
+    if (!step.executable) return;
+    step.kind = KAM_SmoothCmdOperator::kReblend;
+    step.mode = DynamicMode();
+    step.apply = true;
+}
+
+void KAM_SmoothCmdControl::SmoothWhileDragging(int, StepRequest& step) {
+    if (!step.executable) return;
+    step.mode = DynamicMode();
+    step.apply = true;
+}
+
+void KAM_SmoothCmdControl::TakeFactor(int direction, StepRequest& step) {
+    SmoothWhileDragging(direction, step);
+    if (!IsOn(m_coupling)) return;
+    const KAM_ValueParameterUI_ptr& source = direction == 0 ? m_factorU : m_factorV;
+    const KAM_ValueParameterUI_ptr& other = direction == 0 ? m_factorV : m_factorU;
+    if (source && other) other->SetDoubleValue(source->GetDoubleValue(), true);
+}
+
+void KAM_SmoothCmdControl::TakeCoupling(int, StepRequest& step) {
+    if (IsOn(m_coupling) && m_factorU && m_factorV && m_factorU->GetDoubleValue() != m_factorV->GetDoubleValue()) {
+        m_factorV->SetDoubleValue(m_factorU->GetDoubleValue(), true);
+        step.apply = step.executable;
     }
+}
+
+void KAM_SmoothCmdControl::TakeFixContinuity(int, StepRequest& step) {
+    const int value = IntOf(m_fixContinuity, -1);
+    for (int i = 0; i < kEnds; ++i) {
+        if (m_endContinuity[i]) m_endContinuity[i]->SetIntValue(value, true);
+        UpdateEndTool(i);
+    }
+    for (int e = 0; e < kEdges; ++e) {
+        if (m_edgeContinuity[e]) m_edgeContinuity[e]->SetIntValue(value, true);
+        UpdateEdgeTool(e);
+    }
+    step.apply = true;
+}
+
+void KAM_SmoothCmdControl::ShowDeviation(int, StepRequest&) {
+    if (m_smooth) m_smooth->UpdateDeviationDisplay(IsOn(m_deviationFlag));
+}
+
+void KAM_SmoothCmdControl::MarkOutOfDate(int, StepRequest&) { m_needsApply = true; }
+
+void KAM_SmoothCmdControl::TakeEndToolContinuity(int, StepRequest& step) {
+    if (m_endContinuity[m_currentEnd]) m_endContinuity[m_currentEnd]->SetIntValue(IntOf(m_toolEndContinuity, -1), true);
+    UpdateEndTool(m_currentEnd);
+    step.apply = true;
+}
+
+void KAM_SmoothCmdControl::TakeEdgeToolContinuity(int, StepRequest& step) {
+    if (m_edgeContinuity[m_currentEdge])
+        m_edgeContinuity[m_currentEdge]->SetIntValue(IntOf(m_toolEdgeContinuity, -1), true);
+    UpdateEdgeTool(m_currentEdge);
+    step.apply = true;
+}
+
+void KAM_SmoothCmdControl::PickEndTool(int end, StepRequest&) {
+    m_currentEnd = end;
+    if (m_toolEndHeader) m_toolEndHeader->SetWStringValue(kEndHeaders[end], true);
+    if (m_toolEndContinuity) m_toolEndContinuity->SetIntValue(IntOf(m_endContinuity[end], -1), true);
+}
+
+void KAM_SmoothCmdControl::PickEdgeTool(int edge, StepRequest&) {
+    m_currentEdge = edge;
+    if (m_toolEdgeHeader) m_toolEdgeHeader->SetWStringValue(kEdgeHeaders[edge], true);
+    if (m_toolEdgeContinuity) m_toolEdgeContinuity->SetIntValue(IntOf(m_edgeContinuity[edge], -1), true);
 }
 
 void KAM_SmoothCmdControl::Refresh() {

@@ -18,7 +18,6 @@ public:
     static constexpr int kEdges = 4;  // the kernel's order: v = min, u = max, v = max, u = min
 
     KAM_SmoothCmdControl(int runId, const KAM_CmdOperatorBase_ptr& op, const KAM_ParameterListUI_ptr& list);
-    ~KAM_SmoothCmdControl() override;
 
     void Close() override;
     void OnSelectionDone() override;
@@ -43,6 +42,40 @@ public:
     const KAM_UiPointToolParameterAccess_ptr& GetEdgeTool(int edge) const { return m_edgeTools[edge]; }
 
 private:
+    // What the edits of one call ask of the step: whether it can run, its kind and mode, and whether to run.
+    struct StepRequest {
+        bool executable = false;
+        int kind = KAM_SmoothCmdOperator::kFullSmoothing;
+        int mode = KAM_TransactionApply;
+        bool apply = false;
+    };
+    // One row a key: its reaction, for the end, edge or direction of keys that come in several.
+    struct Reaction {
+        const char* key;
+        int index;
+        void (KAM_SmoothCmdControl::*react)(int index, StepRequest& step);
+    };
+    static const Reaction kModelReactions[];
+    static const Reaction kUiReactions[];
+    void FollowEndPosition(int end, StepRequest&);
+    void FollowEdgePosition(int edge, StepRequest&);
+    void RestartSmoothing(int, StepRequest&);
+    void PickObject(int, StepRequest&);
+    void TakeObject(int, StepRequest& step);
+    // A blend change: a re-blend, live while dragging.
+    void Reblend(int, StepRequest& step);
+    void SmoothWhileDragging(int, StepRequest& step);
+    // U (0) or V (1); with the coupling on, the other factor follows.
+    void TakeFactor(int direction, StepRequest& step);
+    void TakeCoupling(int, StepRequest& step);
+    void TakeFixContinuity(int, StepRequest& step);
+    void ShowDeviation(int, StepRequest&);
+    void MarkOutOfDate(int, StepRequest&);
+    void TakeEndToolContinuity(int, StepRequest& step);
+    void TakeEdgeToolContinuity(int, StepRequest& step);
+    void PickEndTool(int end, StepRequest&);
+    void PickEdgeTool(int edge, StepRequest&);
+
     int DynamicMode() const;
     int IntOf(const KAM_ValueParameterUI_ptr& p, int fallback = 0) const { return p ? p->GetIntValue() : fallback; }
     bool IsOn(const KAM_ValueParameterUI_ptr& p) const { return p && p->GetBoolValue(); }

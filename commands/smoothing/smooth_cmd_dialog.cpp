@@ -14,8 +14,6 @@ const wchar_t* const kChoices[3] = {L"Free", L"Position (G\u00b0)", L"Tangency (
 KAM_SmoothCmdDialogWnd::KAM_SmoothCmdDialogWnd(CWnd* parent)
     : KAM_Dialog(parent, L"Smoothing", kOk | kCancel | kApply | kUndoRedo | kNoGap) {}
 
-KAM_SmoothCmdDialogWnd::~KAM_SmoothCmdDialogWnd() = default;
-
 void KAM_SmoothCmdDialogWnd::CreateControls(ETSLayoutPane& root) {
     (void)m_selectionGroup.Create(this, L"Selection");
     // Pressed while the pick runs; a click starts it.

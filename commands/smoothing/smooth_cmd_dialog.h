@@ -24,7 +24,6 @@ class KAM_SmoothCmdDialogWnd : public KAM_Dialog,
                                public KAM_DialogSingleton<KAM_SmoothCmdDialogWnd, KAM_DialogOwner::kNone> {
 public:
     explicit KAM_SmoothCmdDialogWnd(CWnd* parent);
-    ~KAM_SmoothCmdDialogWnd() override;
 
     void CreateControls(ETSLayoutPane& root) override;
     void Create3DTools() override;

@@ -11,9 +11,9 @@
 #include "document/wrappers/feature_converter.h"
 #include "framework/parameters/par_factory.h"
 #include "framework/parameters/parameter_values.h"
+#include "framework/parameters/parameter_lookup.h"
 #include "kernel/base/curve_contact.h"
 #include "kernel/base/kernel_constants.h"
-#include "kernel/base/polyline3d.h"
 #include "kernel/fitting/surface_align_operator.h"
 #include "kernel/nurbs/nurbs_curve3d.h"
 #include "kernel/nurbs/nurbs_surface.h"
@@ -46,34 +46,26 @@ void KAM_SmoothCmdOperator::DefineParameters() {
 
 void KAM_SmoothCmdOperator::FetchParameters() {
     if (m_fetched || !m_parameterList) return;
-    auto find = [this](const char* key) {
-        KAM_ParameterBase_ptr p;
-        (void)m_parameterList->FindParameter(key, p, true);
-        return p;
-    };
+    auto find = [this](const char* key) { return FindBelow(m_parameterList, key); };
     m_selection = find(kSelectObjects);
     m_factorU = find(kFactorU);
     m_factorV = find(kFactorV);
     m_efficiency = find(kEfficiencyFactor);
     m_blendPossible = find(kBlendResultPossible);
-    m_continuityMin = find(kEndContinuity[0]);
-    m_continuityMax = find(kEndContinuity[1]);
-    m_continuityUMin = find(kEdgeContinuity[3]);
-    m_continuityUMax = find(kEdgeContinuity[1]);
-    m_continuityVMin = find(kEdgeContinuity[0]);
-    m_continuityVMax = find(kEdgeContinuity[2]);
+    for (int i = 0; i < 2; ++i) {
+        m_endContinuity[i] = find(kEndContinuity[i]);
+        m_endPosition[i] = find(kEndPosition[i]);
+    }
+    for (int e = 0; e < 4; ++e) {
+        m_edgeContinuity[e] = find(kEdgeContinuity[e]);
+        m_edgePosition[e] = find(kEdgePosition[e]);
+    }
     m_edgeInfluence = find(kEdgeInfluenceFactor);
     m_iterative = find(kIterativeFlag);
     m_keepControlPoints = find(kKeepControlPoints);
     m_deviation = find(kDeviationValue);
     m_deviationExact = find(kDeviationExactPosition);
     m_deviationResult = find(kDeviationResultPosition);
-    m_positionMin = find(kEndPosition[0]);
-    m_positionMax = find(kEndPosition[1]);
-    m_positionUMin = find(kEdgePosition[3]);
-    m_positionUMax = find(kEdgePosition[1]);
-    m_positionVMin = find(kEdgePosition[0]);
-    m_positionVMax = find(kEdgePosition[2]);
     SetInputParameter(kSelectObjects);
     m_fetched = true;
 }
@@ -156,7 +148,7 @@ void KAM_SmoothCmdOperator::CheckKeptContinuity() {
     const auto* b = KAM_KindCast<KAM_NurbsCurve3d>(output);
     // A closed curve has no ends to keep: the dialog offers none.
     if (a && b && !a->IsClosed(kClosedTolerance)) {
-        const int asked[2] = {IntOf(m_continuityMin, -1), IntOf(m_continuityMax, -1)};
+        const int asked[2] = {IntOf(m_endContinuity[0], -1), IntOf(m_endContinuity[1], -1)};
         const KAM_Interval da = a->Domain(), db = b->Domain();
         for (int i = 0; i < 2; ++i) {
             // Any continuity above 0 keeps the tangent, no more.
@@ -179,9 +171,9 @@ void KAM_SmoothCmdOperator::CheckKeptContinuity() {
     const auto* s = KAM_KindCast<KAM_NurbsSurface>(input);
     const auto* r = KAM_KindCast<KAM_NurbsSurface>(output);
     if (!s || !r) return;
-    // The kernel's edge order: v = min, u = max, v = max, u = min; named as the edge tools are.
-    const int asked[4] = {IntOf(m_continuityVMin, -1), IntOf(m_continuityUMax, -1), IntOf(m_continuityVMax, -1),
-                          IntOf(m_continuityUMin, -1)};
+    // Named as the edge tools are.
+    int asked[4];
+    EdgeContinuities(asked);
     const wchar_t* const where[4] = {L"the edge V start", L"the edge U end", L"the edge V end", L"the edge U start"};
     const KAM_Surface_ptr original(m_inputGeometry[0]);
     const double tolerance = GetActiveDocumentChordTolerance();
@@ -196,8 +188,8 @@ void KAM_SmoothCmdOperator::CheckKeptContinuity() {
 
 void KAM_SmoothCmdOperator::SmoothCurve(const KAM_Geometry3d_ptr& input, int mode) {
     const double fU = DoubleOf(m_factorU, 0.2);
-    const int cs = IntOf(m_continuityMin, -1);
-    const int ce = IntOf(m_continuityMax, -1);
+    const int cs = IntOf(m_endContinuity[0], -1);
+    const int ce = IntOf(m_endContinuity[1], -1);
     if (!m_curveSmoother) m_curveSmoother = KAM_Curve3dSmoothOperator_ptr::Adopt(new KAM_Curve3dSmoothOperator());
     KAM_Curve3dSmoothOperator& s = *m_curveSmoother;
     s.MeasureDeviation = true;
@@ -213,9 +205,7 @@ void KAM_SmoothCmdOperator::SmoothCurve(const KAM_Geometry3d_ptr& input, int mod
     s.KeepEndTangent = ce > 0;
     s.CopyTangentRows = false;
     s.EdgeInfluence = DoubleOf(m_edgeInfluence, 0.0);
-    const bool iterate = m_iterative && m_iterative->GetBoolValue();
-    if (iterate && m_outputGeometry.GetCount() == 1 && (mode == 0 || mode == 2))
-        s.StartCurve = KAM_Curve3d_ptr(m_outputGeometry[0]);
+    if (IteratesOnLastResult(mode)) s.StartCurve = KAM_Curve3d_ptr(m_outputGeometry[0]);
     m_outputGeometry.Clear();
     if (!s.Smooth()) {
         m_resultCheck.Fail(L"the curve could not be smoothed");
@@ -223,8 +213,7 @@ void KAM_SmoothCmdOperator::SmoothCurve(const KAM_Geometry3d_ptr& input, int mod
     }
     m_outputGeometry.Append(KAM_Geometry3d_ptr(s.SmoothedCurveRef()));
     PublishCurve(s);
-    if (m_efficiency) m_efficiency->SetDoubleValue(1.0, false);
-    if (m_blendPossible) m_blendPossible->SetBoolValue(true, true);
+    OfferBlend();
 }
 
 void KAM_SmoothCmdOperator::SmoothSurface(const KAM_Geometry3d_ptr& input, int mode) {
@@ -239,18 +228,15 @@ void KAM_SmoothCmdOperator::SmoothSurface(const KAM_Geometry3d_ptr& input, int m
         s.FairingWeights[k][0] = k == 1 ? 0.0 : fU;
         s.FairingWeights[k][1] = k == 1 ? 0.0 : fV;
     }
-    // The kernel's edge order: v = min, u = max, v = max, u = min.
-    const int continuity[4] = {IntOf(m_continuityVMin, -1), IntOf(m_continuityUMax, -1), IntOf(m_continuityVMax, -1),
-                               IntOf(m_continuityUMin, -1)};
+    int continuity[4];
+    EdgeContinuities(continuity);
     for (int e = 0; e < 4; ++e) {
         s.KeepEdgePoints[e] = continuity[e] >= 0;
         s.KeepEdgeTangents[e] = continuity[e] > 0;
     }
     s.CopyTangentRows = true;
     s.EdgeInfluence = DoubleOf(m_edgeInfluence, 0.0);
-    const bool iterate = m_iterative && m_iterative->GetBoolValue();
-    if (iterate && m_outputGeometry.GetCount() == 1 && (mode == 0 || mode == 2))
-        s.StartSurface = KAM_Surface_ptr(m_outputGeometry[0]);
+    if (IteratesOnLastResult(mode)) s.StartSurface = KAM_Surface_ptr(m_outputGeometry[0]);
     m_outputGeometry.Clear();
     if (!s.Smooth()) {
         m_resultCheck.Fail(L"the surface could not be smoothed");
@@ -258,6 +244,20 @@ void KAM_SmoothCmdOperator::SmoothSurface(const KAM_Geometry3d_ptr& input, int m
     }
     m_outputGeometry.Append(KAM_Geometry3d_ptr(s.SmoothedSurfaceRef()));
     PublishSurface(s);
+    OfferBlend();
+}
+
+void KAM_SmoothCmdOperator::EdgeContinuities(int out[4]) const {
+    // The kernel's edge order: v = min, u = max, v = max, u = min.
+    for (int e = 0; e < 4; ++e) out[e] = IntOf(m_edgeContinuity[e], -1);
+}
+
+bool KAM_SmoothCmdOperator::IteratesOnLastResult(int mode) const {
+    const bool iterate = m_iterative && m_iterative->GetBoolValue();
+    return iterate && m_outputGeometry.GetCount() == 1 && (mode == 0 || mode == 2);
+}
+
+void KAM_SmoothCmdOperator::OfferBlend() {
     if (m_efficiency) m_efficiency->SetDoubleValue(1.0, false);
     if (m_blendPossible) m_blendPossible->SetBoolValue(true, true);
 }
@@ -273,8 +273,8 @@ void KAM_SmoothCmdOperator::PublishCurve(const KAM_Curve3dSmoothOperator& smooth
     const KAM_Curve3d_ptr result =
         m_outputGeometry.IsEmpty() ? KAM_Curve3d_ptr() : KAM_Curve3d_ptr(m_outputGeometry[0]);
     if (!result) return;
-    SetPoint(m_positionMin, result->PointAtStart());
-    SetPoint(m_positionMax, result->PointAtEnd());
+    SetPoint(m_endPosition[0], result->PointAtStart());
+    SetPoint(m_endPosition[1], result->PointAtEnd());
 }
 
 void KAM_SmoothCmdOperator::PublishSurface(const KAM_SurfaceSmoothOperator& smoother) {
@@ -284,10 +284,11 @@ void KAM_SmoothCmdOperator::PublishSurface(const KAM_SurfaceSmoothOperator& smoo
     if (!result) return;
     const KAM_Interval u = result->Domain(0);
     const KAM_Interval v = result->Domain(1);
-    SetPoint(m_positionVMin, SurfacePoint(*result, u.Mid(), v.Min()));
-    SetPoint(m_positionUMax, SurfacePoint(*result, u.Max(), v.Mid()));
-    SetPoint(m_positionVMax, SurfacePoint(*result, u.Mid(), v.Max()));
-    SetPoint(m_positionUMin, SurfacePoint(*result, u.Min(), v.Mid()));
+    // The midpoints of the edges in the kernel's edge order: v = min, u = max, v = max, u = min.
+    SetPoint(m_edgePosition[0], SurfacePoint(*result, u.Mid(), v.Min()));
+    SetPoint(m_edgePosition[1], SurfacePoint(*result, u.Max(), v.Mid()));
+    SetPoint(m_edgePosition[2], SurfacePoint(*result, u.Mid(), v.Max()));
+    SetPoint(m_edgePosition[3], SurfacePoint(*result, u.Min(), v.Mid()));
 }
 
 KAM_WString KAM_SmoothCmdOperator::DeviationLabel(double deviation) { return PositionDeviationLabel(deviation); }
@@ -298,36 +299,25 @@ void KAM_SmoothCmdOperator::Close() {
     m_surfaceSmoother.Reset();
     m_selection.Reset();
     for (KAM_ValueParameter_ptr* p :
-         {&m_factorU,        &m_factorV,        &m_efficiency,        &m_blendPossible,  &m_continuityMin,
-          &m_continuityMax,  &m_continuityUMin, &m_continuityUMax,    &m_continuityVMin, &m_continuityVMax,
-          &m_edgeInfluence,  &m_iterative,      &m_keepControlPoints, &m_positionMin,    &m_positionMax,
-          &m_positionUMin,   &m_positionUMax,   &m_positionVMin,      &m_positionVMax,   &m_deviation,
-          &m_deviationExact, &m_deviationResult})
+         {&m_factorU, &m_factorV, &m_efficiency, &m_blendPossible, &m_edgeInfluence, &m_iterative, &m_keepControlPoints,
+          &m_deviation, &m_deviationExact, &m_deviationResult})
         p->Reset();
+    for (KAM_ValueParameter_ptr& p : m_endContinuity) p.Reset();
+    for (KAM_ValueParameter_ptr& p : m_endPosition) p.Reset();
+    for (KAM_ValueParameter_ptr& p : m_edgeContinuity) p.Reset();
+    for (KAM_ValueParameter_ptr& p : m_edgePosition) p.Reset();
     m_fetched = false;
     KAM_ModelingCmdOperatorBase::Close();
 }
 
-KAM_RhSmoothCmdOperator::KAM_RhSmoothCmdOperator()
-    : m_deviationParameter(MakeDeviationPolylineParameter()),
-      m_container(KAM_RhinoDisplayContainer_ptr::Adopt(new KAM_RhinoDisplayContainer)) {}
-
 KAM_RhSmoothCmdOperator::~KAM_RhSmoothCmdOperator() { RemoveDeviationDisplay(false); }
 
 void KAM_RhSmoothCmdOperator::ShowDeviation() {
-    if (!m_deviation || m_deviation->GetDoubleValue() == KAM_UNSET_VALUE || !m_container) return;
-    KAM_Polyline3d line;
-    (void)line.AppendPoint(PointOf(m_deviationExact));
-    (void)line.AppendPoint(PointOf(m_deviationResult));
-    const KAM_WString label = DeviationLabel(m_deviation->GetDoubleValue());
-    const KAM_ContainerDisplayableID id =
-        CreatePolylineDisplayWithLabel(line, *m_container, m_deviationParameter, label.c_str());
-    m_deviationId.SetId(id.GetId());
+    if (!m_deviation || m_deviation->GetDoubleValue() == KAM_UNSET_VALUE) return;
+    m_marker.Show(PointOf(m_deviationExact), PointOf(m_deviationResult), DeviationLabel(m_deviation->GetDoubleValue()));
 }
 
-void KAM_RhSmoothCmdOperator::RemoveDeviationDisplay(bool redraw) {
-    RemoveDisplayWithLabel(m_container.Get(), m_deviationId, redraw);
-}
+void KAM_RhSmoothCmdOperator::RemoveDeviationDisplay(bool redraw) { m_marker.Remove(redraw); }
 
 void KAM_RhSmoothCmdOperator::HideDeviation() { RemoveDeviationDisplay(true); }
 

@@ -5,9 +5,7 @@
 // control points; both publish the largest deviation and the end or edge-midpoint positions.
 #pragma once
 
-#include "display/displayables/container_displayable_id.h"
-#include "display/displayables/display_parameter.h"
-#include "display/host/rhino_display_container.h"
+#include "framework/commands/deviation_marker.h"
 #include "framework/commands/modeling_cmd_operator_base.h"
 #include "kernel/fitting/smoothing_operators.h"
 
@@ -56,6 +54,12 @@ private:
     void PublishSurface(const KAM_SurfaceSmoothOperator& smoother);
     // The result against the input at each end or edge whose continuity is kept, into the result check.
     void CheckKeptContinuity();
+    // The continuity kept at each edge in the kernel's edge order; -1 where none is.
+    void EdgeContinuities(int out[4]) const;
+    // An iterative full step starts from the one result of the last step.
+    bool IteratesOnLastResult(int mode) const;
+    // After a full smoothing: the blend stands at the smoothed geometry and may be changed.
+    void OfferBlend();
     int IntOf(const KAM_ValueParameter_ptr& p, int fallback) const { return p ? p->GetIntValue() : fallback; }
     double DoubleOf(const KAM_ValueParameter_ptr& p, double fallback) const {
         return p ? p->GetDoubleValue() : fallback;
@@ -66,10 +70,10 @@ private:
     KAM_SurfaceSmoothOperator_ptr m_surfaceSmoother;
     bool m_fetched = false;
     KAM_ObjListParameter_ptr m_selection;
-    KAM_ValueParameter_ptr m_factorU, m_factorV, m_efficiency, m_blendPossible, m_continuityMin, m_continuityMax,
-        m_continuityUMin, m_continuityUMax, m_continuityVMin, m_continuityVMax, m_edgeInfluence, m_iterative,
-        m_keepControlPoints, m_positionMin, m_positionMax, m_positionUMin, m_positionUMax, m_positionVMin,
-        m_positionVMax;
+    KAM_ValueParameter_ptr m_factorU, m_factorV, m_efficiency, m_blendPossible, m_edgeInfluence, m_iterative,
+        m_keepControlPoints;
+    // Per end (start, end) and per edge in the kernel's edge order, as the keys' arrays.
+    KAM_ValueParameter_ptr m_endContinuity[2], m_endPosition[2], m_edgeContinuity[4], m_edgePosition[4];
 };
 KAM_DECLARE_PTR(KAM_SmoothCmdOperator);
 
@@ -79,20 +83,17 @@ class KAM_RhSmoothCmdOperator : public KAM_SmoothCmdOperator {
                      "KAM_CmdOperatorBase", "KAM_EventSubscriber")
 
 public:
-    KAM_RhSmoothCmdOperator();
     ~KAM_RhSmoothCmdOperator() override;
 
     void ShowDeviation() override;
     void HideDeviation() override;
     void UpdateDeviationDisplay(bool show) override;
-    bool HasDeviationDisplay() const { return m_deviationId.IsInContainer(); }
-    const KAM_RhinoDisplayContainer_ptr& GetContainer() const { return m_container; }
+    bool HasDeviationDisplay() const { return m_marker.IsShown(); }
+    const KAM_RhinoDisplayContainer_ptr& GetContainer() const { return m_marker.GetContainer(); }
 
 private:
     void RemoveDeviationDisplay(bool redraw);
 
-    KAM_DisplayParameterPolyline_ptr m_deviationParameter;
-    KAM_ContainerDisplayableID m_deviationId;
-    KAM_RhinoDisplayContainer_ptr m_container;
+    KAM_DeviationMarker m_marker;
 };
 KAM_DECLARE_PTR(KAM_RhSmoothCmdOperator);
