@@ -192,17 +192,22 @@ void ExpectMissPrinted(const MissCase& c) {
     EXPECT_NEAR(printed, measured, 0.05 * measured) << host.Window();
 }
 
-TEST(ApproximationResultSession, AMissedCurveDeviationIsPrintedAtOk) {
-    for (const MissCase& c : {MissCase{"ca_helix60.kam", "helix60", "Curve Approximation", 0.001, false},
-                              MissCase{"ca_polyline501.kam", "polyline501", "Curve Approximation", 0.01, false}})
-        ExpectMissPrinted(c);
+// A test a run: each is a whole approximation in the sanitizer build.
+TEST(ApproximationResultSession, AMissedCurveDeviationIsPrintedAtOkOnAHelix) {
+    ExpectMissPrinted({"ca_helix60.kam", "helix60", "Curve Approximation", 0.001, false});
+}
+
+TEST(ApproximationResultSession, AMissedCurveDeviationIsPrintedAtOkOnAPolyline) {
+    ExpectMissPrinted({"ca_polyline501.kam", "polyline501", "Curve Approximation", 0.01, false});
 }
 
 // The wave with the deviation analysis off and on: the achieved value is measured at OK either way.
-TEST(ApproximationResultSession, AMissedDeviationIsPrintedWhetherOrNotTheAnalysisShowsIt) {
-    for (const MissCase& c : {MissCase{"ca_wave.kam", "wave", "Curve Approximation", 0.01, false},
-                              MissCase{"ca_wave_analysed.kam", "wave", "Curve Approximation", 0.01, false}})
-        ExpectMissPrinted(c);
+TEST(ApproximationResultSession, AMissedDeviationIsPrintedWithoutTheAnalysis) {
+    ExpectMissPrinted({"ca_wave.kam", "wave", "Curve Approximation", 0.01, false});
+}
+
+TEST(ApproximationResultSession, AMissedDeviationIsPrintedWhileTheAnalysisShowsIt) {
+    ExpectMissPrinted({"ca_wave_analysed.kam", "wave", "Curve Approximation", 0.01, false});
 }
 
 TEST(ApproximationResultSession, AMissedSurfaceDeviationIsPrintedAtOk) {
