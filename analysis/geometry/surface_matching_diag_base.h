@@ -12,6 +12,7 @@
 
 class ON_CurveOnSurface;
 class ON_Interval;
+class ON_Surface;
 
 // The order bits of every request.
 enum KAM_MatchingOrder : int {
@@ -71,9 +72,12 @@ public:
 
     virtual bool HasValidInput() const = 0;
     virtual bool IsComputed(int bits) const = 0;
-    virtual double GetReferenceParameter(int i) const = 0;
-    virtual const ON_3dPoint* GetReferencePoint(int i) const = 0;
-    virtual bool GetPositionDeviation(int i, double& value) const = 0;
+    // The reference of sample i; unset or null out of range.
+    virtual double GetReferenceParameter(int i) const;
+    virtual const ON_3dPoint* GetReferencePoint(int i) const;
+    // Sample i's distance to its reference once position is computed; false otherwise or out of range.
+    virtual bool GetPositionDeviation(int i, double& value) const;
+    // Empties the samples and references and the position record.
     virtual void Reset();
     virtual bool GetOverlapInterval(ON_Interval& interval) const = 0;
     // The parameter-plane parameter of the space curve's point at t; unset on failure.
@@ -99,6 +103,10 @@ public:
     const ON_CurveOnSurface* Edge() const { return m_edge; }
     const KAM_MatchingExtrema& PositionExtrema() const { return m_position; }
 
+    // Per sample, the reference FindReferencePoints found: its parameter and its point.
+    ON_SimpleArray<double> m_referenceParameters;
+    ON_Polyline m_referencePoints;
+
 protected:
     // Edge with parameter-plane curve, space curve and surface.
     bool EdgeIsComplete() const;
@@ -111,4 +119,29 @@ protected:
     KAM_MatchingExtrema m_position;
 };
 KAM_DECLARE_PTR(KAM_ON_SurfaceMatchingDiagBase);
+
+// The diagnoses against neighbouring surfaces: per sample also the reference's (u, v), and every
+// order's series, computed from both surfaces' derivatives.
+class KAM_ON_SurfaceNeighbourDiagBase : public KAM_ON_SurfaceMatchingDiagBase {
+    KAM_DECLARE_KIND(KAM_ON_SurfaceNeighbourDiagBase, "KAM_ON_SurfaceMatchingDiagBase")
+
+public:
+    using KAM_ON_SurfaceMatchingDiagBase::KAM_ON_SurfaceMatchingDiagBase;
+
+    bool IsComputed(int bits) const override;
+    void Reset() override;
+    // The requested orders afresh for every sample; on a failed evaluation they stay uncomputed.
+    bool ComputeDeviations(int bits) override;
+
+    const ON_2dPoint* GetReferenceUV(int i) const { return m_referenceUVs.At(i); }
+
+    ON_2dPointArray m_referenceUVs;
+    KAM_SurfaceMatchingSeries m_series;
+
+protected:
+    // The surface sample k's reference lies on; null when it has none.
+    virtual const ON_Surface* ReferenceSurface(int k) const = 0;
+    // The records and series of the requested orders back to their start.
+    void ClearOrders(int bits);
+};
 using KAM_ON_SurfaceMatchingDiagArray = KAM_ObjectArray<KAM_ON_SurfaceMatchingDiagBase_ptr>;
