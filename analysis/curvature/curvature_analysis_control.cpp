@@ -11,12 +11,6 @@
 #include "kernel/base/kernel_constants.h"
 #include "framework/parameters/par_factory.h"
 
-KAM_CurvatureAnalysisControl::KAM_CurvatureAnalysisControl(int runId, const KAM_CmdOperatorBase_ptr& op,
-                                                           const KAM_ParameterListUI_ptr& list)
-    : KAM_AnalysisCmdControlBase(runId, op, list) {}
-
-KAM_CurvatureAnalysisControl::~KAM_CurvatureAnalysisControl() = default;
-
 void KAM_CurvatureAnalysisControl::Close() {
     KAM_AnalysisCmdControlBase::Close();
     if (m_state != kClosedAfterCancel && m_state != kClosedAfterOk) return;
@@ -24,12 +18,6 @@ void KAM_CurvatureAnalysisControl::Close() {
     for (KAM_ValueParameterUI_ptr* p : {&m_selectButton, &m_displayMode, &m_uDirection, &m_vDirection, &m_invert,
                                         &m_graphs, &m_points, &m_scalingFactor, &m_adjustScale, &m_showMin, &m_showMax})
         p->Reset();
-}
-
-KAM_ValueParameterUI_ptr KAM_CurvatureAnalysisControl::Find(const char* key) const {
-    KAM_ValueParameterUI_ptr p;
-    if (m_listUI) (void)m_listUI->GetValueParameterUI(key, p);
-    return p;
 }
 
 void KAM_CurvatureAnalysisControl::CreateParameterUI() {

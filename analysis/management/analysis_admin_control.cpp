@@ -25,10 +25,6 @@ KAM_Array<int> Positions(const KAM_ValueParameterUI_ptr& p) { return p ? p->GetI
 
 }  // namespace
 
-KAM_AnalysisAdminControl::KAM_AnalysisAdminControl(int runId, const KAM_CmdOperatorBase_ptr& op,
-                                                   const KAM_ParameterListUI_ptr& list)
-    : KAM_CmdControlBase(runId, op, list) {}
-
 KAM_AnalysisAdminControl::~KAM_AnalysisAdminControl() { UnsubscribeManager(); }
 
 void KAM_AnalysisAdminControl::OnAnalysisModifyCB(KAM_EventSubscriber* self, KAM_Event* event, KAM_EventSubscriber_ptr&,
@@ -76,12 +72,6 @@ void KAM_AnalysisAdminControl::Close() {
 bool KAM_AnalysisAdminControl::QueryFinishOnSave(bool& ok) {
     ok = true;
     return false;
-}
-
-KAM_ValueParameterUI_ptr KAM_AnalysisAdminControl::Find(const char* key) const {
-    KAM_ValueParameterUI_ptr p;
-    if (m_listUI) (void)m_listUI->GetValueParameterUI(key, p);
-    return p;
 }
 
 void KAM_AnalysisAdminControl::CreateParameterUI() {

@@ -144,8 +144,6 @@ void ResetSelectedToolPositions() {
 
 KAM_AnalysisAdminOperator::KAM_AnalysisAdminOperator() = default;
 
-KAM_AnalysisAdminOperator::~KAM_AnalysisAdminOperator() = default;
-
 void KAM_AnalysisAdminOperator::Close() {
     m_itemList.Reset();
     m_selItems.Reset();

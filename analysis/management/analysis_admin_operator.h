@@ -52,7 +52,6 @@ class KAM_AnalysisAdminOperator : public KAM_CmdOperatorBase {
 
 public:
     KAM_AnalysisAdminOperator();
-    ~KAM_AnalysisAdminOperator() override;
 
     void Close() override;
     int Execute(int mode) override;

@@ -20,8 +20,6 @@ KAM_SectionAnalysisClassicControl::KAM_SectionAnalysisClassicControl(int runId, 
                                                                      bool multiPlane)
     : KAM_AnalysisCmdControlBase(runId, op, list), m_multiPlane(multiPlane) {}
 
-KAM_SectionAnalysisClassicControl::~KAM_SectionAnalysisClassicControl() = default;
-
 void KAM_SectionAnalysisClassicControl::Close() {
     KAM_AnalysisCmdControlBase::Close();
     if (m_state != kClosedAfterCancel && m_state != kClosedAfterOk) return;
@@ -33,12 +31,6 @@ void KAM_SectionAnalysisClassicControl::Close() {
           &m_color,          &m_checkCurvature, &m_activity, &m_displayMode,  &m_scaling,
           &m_scaleCurvature, &m_scaleRadius,    &m_invert,   &m_suggest,      &m_save})
         p->Reset();
-}
-
-KAM_ValueParameterUI_ptr KAM_SectionAnalysisClassicControl::Find(const char* key) const {
-    KAM_ValueParameterUI_ptr p;
-    if (m_listUI) (void)m_listUI->GetValueParameterUI(key, p);
-    return p;
 }
 
 void KAM_SectionAnalysisClassicControl::CreateParameterUI() {

@@ -4,6 +4,7 @@
 // relies on the modified flag and keeps OK and Apply off while a selection runs.
 #pragma once
 
+#include "framework/parameters/parameter_values.h"
 #include "analysis/sections/section_analysis_operator.h"
 #include "framework/analysis/analysis_control_base.h"
 #include "framework/parameters/parameter_ui.h"
@@ -23,7 +24,6 @@ public:
 
     KAM_SectionAnalysisClassicControl(int runId, const KAM_CmdOperatorBase_ptr& op,
                                       const KAM_ParameterListUI_ptr& list);
-    ~KAM_SectionAnalysisClassicControl() override;
 
     void Close() override;
     void CreateParameterUI() override;
@@ -45,7 +45,7 @@ protected:
                                       bool multiPlane);
 
 private:
-    KAM_ValueParameterUI_ptr Find(const char* key) const;
+    KAM_ValueParameterUI_ptr Find(const char* key) const { return ValueUI(m_listUI, key); }
     int IntOf(const KAM_ValueParameterUI_ptr& p) const { return p ? p->GetIntValue() : 0; }
     bool BoolOf(const KAM_ValueParameterUI_ptr& p) const { return p && p->GetBoolValue(); }
     void MarkCalculation();

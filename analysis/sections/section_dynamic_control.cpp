@@ -97,8 +97,6 @@ KAM_SectionDynamicControl::KAM_SectionDynamicControl(int runId, const KAM_CmdOpe
     (void)ON_CreateUuid(m_clippingId);
 }
 
-KAM_SectionDynamicControl::~KAM_SectionDynamicControl() = default;
-
 void KAM_SectionDynamicControl::Close() {
     RemoveViewportClippingPlane(m_clippingId, true);
     KAM_AnalysisCmdControlBase::Close();
@@ -112,12 +110,6 @@ void KAM_SectionDynamicControl::Close() {
           &m_cap,          &m_checkCurvature, &m_activity, &m_displayMode,  &m_scaling,      &m_scaleCurvature,
           &m_scaleRadius,  &m_invert,         &m_suggest,  &m_save,         &m_dynamicPlane})
         p->Reset();
-}
-
-KAM_ValueParameterUI_ptr KAM_SectionDynamicControl::Find(const char* key) const {
-    KAM_ValueParameterUI_ptr p;
-    if (m_listUI) (void)m_listUI->GetValueParameterUI(key, p);
-    return p;
 }
 
 void KAM_SectionDynamicControl::CreateParameterUI() {

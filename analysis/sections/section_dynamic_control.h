@@ -4,6 +4,7 @@
 // Shift held).
 #pragma once
 
+#include "framework/parameters/parameter_values.h"
 #include "analysis/sections/section_analysis_operator.h"
 #include "framework/analysis/analysis_control_base.h"
 #include "framework/parameters/parameter_ui.h"
@@ -18,7 +19,6 @@ class KAM_SectionDynamicControl : public KAM_AnalysisCmdControlBase {
 
 public:
     KAM_SectionDynamicControl(int runId, const KAM_CmdOperatorBase_ptr& op, const KAM_ParameterListUI_ptr& list);
-    ~KAM_SectionDynamicControl() override;
 
     void Close() override;
     void CreateParameterUI() override;
@@ -45,7 +45,7 @@ public:
     bool IsModified() const { return m_needsApply; }
 
 private:
-    KAM_ValueParameterUI_ptr Find(const char* key) const;
+    KAM_ValueParameterUI_ptr Find(const char* key) const { return ValueUI(m_listUI, key); }
     int IntOf(const KAM_ValueParameterUI_ptr& p) const { return p ? p->GetIntValue() : 0; }
     bool BoolOf(const KAM_ValueParameterUI_ptr& p) const { return p && p->GetBoolValue(); }
     void MarkCalculation();

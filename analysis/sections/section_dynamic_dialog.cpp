@@ -26,8 +26,6 @@ void Sized(KAM_Dialog& dialog, ETSLayoutPane& pane, CWnd& window, int width) {
 KAM_SectionDynamicDialogWnd::KAM_SectionDynamicDialogWnd(CWnd* parent)
     : KAM_Dialog(parent, L"Dynamic Section Analysis", kOk | kCancel) {}
 
-KAM_SectionDynamicDialogWnd::~KAM_SectionDynamicDialogWnd() = default;
-
 void KAM_SectionDynamicDialogWnd::CreateControls(ETSLayoutPane& pane) {
     (void)m_selectionBox.Create(this, L"Selection");
     m_objects.SetMode(KAM_Button::kCheck);
