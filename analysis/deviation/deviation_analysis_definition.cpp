@@ -11,6 +11,7 @@
 #include "framework/parameters/par_factory.h"
 #include "kernel/base/kernel_constants.h"
 #include "kernel/base/plane.h"
+#include "framework/analysis/definition_parameter_list.h"
 
 namespace {
 
@@ -64,28 +65,25 @@ void KAM_DeviationAnalysisDefinition::InitInputGroups() {
 
 KAM_ParameterList_ptr KAM_DeviationAnalysisDefinition::CreateParameters(const KAM_ParameterList_ptr& parent,
                                                                         const KAM_String& listName, bool lock) {
-    KAM_ParameterList_ptr list = parent ? KAM_ParFactory::CreateParameterList(parent, listName, 1)
-                                        : KAM_ParFactory::CreateRootParameterList(listName, 1);
-    if (!list) return list;
-    KAM_ParFactory::CreateIntParameter(list, kDeviationProjectionMode, 0, 1);
-    KAM_ParFactory::CreateIntParameter(list, kDeviationNbOfPoints, 20, 1);
-    KAM_ParFactory::CreateIntParameter(list, kDeviationNbOfGraphs, 10, 1);
-    KAM_ParFactory::CreateDoubleParameter(list, kDeviationScalingFactor, 1.0, 1);
-    KAM_ParFactory::CreateBoolParameter(list, kDeviationTakeSurfaceEdges, false, 1);
-    KAM_ParFactory::CreatePlaneParameter(list, kDeviationDirectionPlane, 1);
-    KAM_ParFactory::CreateBoolParameter(list, kDeviationInvertUV, false, 1);
-    KAM_ParFactory::CreateBoolParameter(list, kDeviationMinFilter, false, 1);
-    KAM_ParFactory::CreateDoubleParameter(list, kDeviationMinFilterValue, 0.0, 1);
-    KAM_ParFactory::CreateBoolParameter(list, kDeviationMaxFilter, false, 1);
-    KAM_ParFactory::CreateDoubleParameter(list, kDeviationMaxFilterValue, 100000.0, 1);
-    KAM_ParFactory::CreateDoubleParameter(list, kDeviationResultMaxDev, KAM_UNSET_VALUE, 1);
-    KAM_ParFactory::CreateDoubleParameter(list, kDeviationResultMinDev, KAM_UNSET_VALUE, 1);
-    KAM_ParFactory::CreateBoolParameter(list, kDeviationShowMin, true, 1);
-    KAM_ParFactory::CreateBoolParameter(list, kDeviationShowMax, true, 1);
-    KAM_ParFactory::CreateObjListParameter(list, kDeviationSelectedObjects, 1);
-    KAM_ParFactory::CreateObjListParameter(list, kDeviationSelectedReferences, 1);
-    if (lock && !list->IsLocked()) list->SetLocked(true);
-    return list;
+    return KAM_MakeDefinitionList(parent, listName, lock, [&](const KAM_ParameterList_ptr& list) {
+        KAM_ParFactory::CreateIntParameter(list, kDeviationProjectionMode, 0, 1);
+        KAM_ParFactory::CreateIntParameter(list, kDeviationNbOfPoints, 20, 1);
+        KAM_ParFactory::CreateIntParameter(list, kDeviationNbOfGraphs, 10, 1);
+        KAM_ParFactory::CreateDoubleParameter(list, kDeviationScalingFactor, 1.0, 1);
+        KAM_ParFactory::CreateBoolParameter(list, kDeviationTakeSurfaceEdges, false, 1);
+        KAM_ParFactory::CreatePlaneParameter(list, kDeviationDirectionPlane, 1);
+        KAM_ParFactory::CreateBoolParameter(list, kDeviationInvertUV, false, 1);
+        KAM_ParFactory::CreateBoolParameter(list, kDeviationMinFilter, false, 1);
+        KAM_ParFactory::CreateDoubleParameter(list, kDeviationMinFilterValue, 0.0, 1);
+        KAM_ParFactory::CreateBoolParameter(list, kDeviationMaxFilter, false, 1);
+        KAM_ParFactory::CreateDoubleParameter(list, kDeviationMaxFilterValue, 100000.0, 1);
+        KAM_ParFactory::CreateDoubleParameter(list, kDeviationResultMaxDev, KAM_UNSET_VALUE, 1);
+        KAM_ParFactory::CreateDoubleParameter(list, kDeviationResultMinDev, KAM_UNSET_VALUE, 1);
+        KAM_ParFactory::CreateBoolParameter(list, kDeviationShowMin, true, 1);
+        KAM_ParFactory::CreateBoolParameter(list, kDeviationShowMax, true, 1);
+        KAM_ParFactory::CreateObjListParameter(list, kDeviationSelectedObjects, 1);
+        KAM_ParFactory::CreateObjListParameter(list, kDeviationSelectedReferences, 1);
+    });
 }
 
 void KAM_DeviationAnalysisDefinition::BuildLocalParameterListUI(const KAM_ParameterListUI_ptr& parent,

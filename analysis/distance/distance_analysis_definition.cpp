@@ -8,6 +8,7 @@
 #include "framework/parameters/par_factory.h"
 #include "framework/parameters/value_parameter.h"
 #include "kernel/base/plane.h"
+#include "framework/analysis/definition_parameter_list.h"
 
 KAM_DistanceAnalysisDefinition::KAM_DistanceAnalysisDefinition() : m_impl(new KAM_DistanceAnalysisDefinitionImpl) {}
 
@@ -31,17 +32,14 @@ int KAM_DistanceAnalysisDefinition::Read(KAM_BinaryReader& reader) {
 
 KAM_ParameterList_ptr KAM_DistanceAnalysisDefinition::CreateParameters(const KAM_ParameterList_ptr& parent,
                                                                        const KAM_String& listName, bool lock) {
-    KAM_ParameterList_ptr list = parent ? KAM_ParFactory::CreateParameterList(parent, listName, 1)
-                                        : KAM_ParFactory::CreateRootParameterList(listName, 1);
-    if (!list) return list;
-    KAM_ParFactory::CreateBoolParameter(list, kDistanceProjectToCPlane, false, 1);
-    KAM_ParFactory::CreatePlaneParameter(list, kDistanceResultPlane, 1);
-    KAM_ParFactory::CreateDoubleParameter(list, kDistanceResult, 0.0, 1);
-    KAM_ParFactory::CreateDoubleParameter(list, kDistanceX, 0.0, 1);
-    KAM_ParFactory::CreateDoubleParameter(list, kDistanceY, 0.0, 1);
-    KAM_ParFactory::CreateDoubleParameter(list, kDistanceZ, 0.0, 1);
-    if (lock && !list->IsLocked()) list->SetLocked(true);
-    return list;
+    return KAM_MakeDefinitionList(parent, listName, lock, [&](const KAM_ParameterList_ptr& list) {
+        KAM_ParFactory::CreateBoolParameter(list, kDistanceProjectToCPlane, false, 1);
+        KAM_ParFactory::CreatePlaneParameter(list, kDistanceResultPlane, 1);
+        KAM_ParFactory::CreateDoubleParameter(list, kDistanceResult, 0.0, 1);
+        KAM_ParFactory::CreateDoubleParameter(list, kDistanceX, 0.0, 1);
+        KAM_ParFactory::CreateDoubleParameter(list, kDistanceY, 0.0, 1);
+        KAM_ParFactory::CreateDoubleParameter(list, kDistanceZ, 0.0, 1);
+    });
 }
 
 bool KAM_DistanceAnalysisDefinition::Calculate(int) {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "framework/parameters/par_factory.h"
+#include "framework/analysis/definition_parameter_list.h"
 
 namespace {
 
@@ -37,18 +38,16 @@ void KAM_ShadedCurvatureAnalysisDefinition::InitInputGroups() {
 
 KAM_ParameterList_ptr KAM_ShadedCurvatureAnalysisDefinition::CreateParameters(const KAM_ParameterList_ptr& parent,
                                                                               const KAM_String& listName, bool lock) {
-    KAM_ParameterList_ptr list = parent ? KAM_ParFactory::CreateParameterList(parent, listName, 1)
-                                        : KAM_ParFactory::CreateRootParameterList(listName, 1);
-    KAM_ParFactory::CreateIntParameter(list, kShadedCurvatureType, 0, 1);
-    KAM_ParFactory::CreateDoubleParameter(list, kShadedCurvatureRadiusMin, 1.0, 1);
-    KAM_ParFactory::CreateDoubleParameter(list, kShadedCurvatureRadiusMax, 2.0, 1);
-    KAM_ParFactory::CreateDoubleParameter(list, kShadedCurvatureMinimumCurvature, 0.0, 1);
-    KAM_ParFactory::CreateDoubleParameter(list, kShadedCurvatureMaximumCurvature, 0.0, 1);
-    KAM_ParFactory::CreateDoubleParameter(list, kShadedCurvatureLowerRange, 0.0, 1);
-    KAM_ParFactory::CreateDoubleParameter(list, kShadedCurvatureUpperRange, 0.0, 1);
-    KAM_ParFactory::CreateDoubleParameter(list, kShadedCurvatureAngleSensitivity, 0.4, 1);
-    if (lock && !list->IsLocked()) list->SetLocked(true);
-    return list;
+    return KAM_MakeDefinitionList(parent, listName, lock, [&](const KAM_ParameterList_ptr& list) {
+        KAM_ParFactory::CreateIntParameter(list, kShadedCurvatureType, 0, 1);
+        KAM_ParFactory::CreateDoubleParameter(list, kShadedCurvatureRadiusMin, 1.0, 1);
+        KAM_ParFactory::CreateDoubleParameter(list, kShadedCurvatureRadiusMax, 2.0, 1);
+        KAM_ParFactory::CreateDoubleParameter(list, kShadedCurvatureMinimumCurvature, 0.0, 1);
+        KAM_ParFactory::CreateDoubleParameter(list, kShadedCurvatureMaximumCurvature, 0.0, 1);
+        KAM_ParFactory::CreateDoubleParameter(list, kShadedCurvatureLowerRange, 0.0, 1);
+        KAM_ParFactory::CreateDoubleParameter(list, kShadedCurvatureUpperRange, 0.0, 1);
+        KAM_ParFactory::CreateDoubleParameter(list, kShadedCurvatureAngleSensitivity, 0.4, 1);
+    });
 }
 
 bool KAM_ShadedCurvatureAnalysisDefinition::NeedsRecalculation(const KAM_String& key) {

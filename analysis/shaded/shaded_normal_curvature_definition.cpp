@@ -6,6 +6,7 @@
 #include "framework/parameters/par_factory.h"
 #include "platform/rhino/rhino_app.h"
 #include "platform/rhino/rhino_doc.h"
+#include "framework/analysis/definition_parameter_list.h"
 
 namespace {
 
@@ -43,17 +44,14 @@ KAM_ShadedNormalCurvatureAnalysisDefinition::~KAM_ShadedNormalCurvatureAnalysisD
 KAM_ParameterList_ptr KAM_ShadedNormalCurvatureAnalysisDefinition::CreateParameters(const KAM_ParameterList_ptr& parent,
                                                                                     const KAM_String& listName,
                                                                                     bool lock) {
-    KAM_ParameterList_ptr list = parent ? KAM_ParFactory::CreateParameterList(parent, listName, 1)
-                                        : KAM_ParFactory::CreateRootParameterList(listName, 1);
-    if (!list) return list;
-    KAM_ParFactory::CreateIntParameter(list, kSncMode, kNormalCurvatureConnectingMode, 1);
-    KAM_ParFactory::CreateIntParameter(list, kSncCurveCount, 10, 1);
-    KAM_ParFactory::CreateDoubleParameter(list, kSncCurveIndent, 0.0, 1);
-    KAM_ParFactory::CreateIntParameter(list, kSncEvalCount, 20, 1);
-    (void)KAM_ParFactory::CreateColorBarParameter(list, kSncColorBar);
-    for (const char* key : kUnsetKeys) KAM_ParFactory::CreateDoubleParameter(list, key, KAM_UNSET_VALUE, 1);
-    if (lock && !list->IsLocked()) list->SetLocked(true);
-    return list;
+    return KAM_MakeDefinitionList(parent, listName, lock, [&](const KAM_ParameterList_ptr& list) {
+        KAM_ParFactory::CreateIntParameter(list, kSncMode, kNormalCurvatureConnectingMode, 1);
+        KAM_ParFactory::CreateIntParameter(list, kSncCurveCount, 10, 1);
+        KAM_ParFactory::CreateDoubleParameter(list, kSncCurveIndent, 0.0, 1);
+        KAM_ParFactory::CreateIntParameter(list, kSncEvalCount, 20, 1);
+        (void)KAM_ParFactory::CreateColorBarParameter(list, kSncColorBar);
+        for (const char* key : kUnsetKeys) KAM_ParFactory::CreateDoubleParameter(list, key, KAM_UNSET_VALUE, 1);
+    });
 }
 
 bool KAM_ShadedNormalCurvatureAnalysisDefinition::NeedsRecalculation(const KAM_String& key) {
