@@ -3,13 +3,6 @@
 
 #include "analysis/deviation/deviation_analysis_definition.h"
 
-void KAM_DeviationAnalysisOperator::Configure() {
-    SetCommandId(kCommandId);
-    SetMenuText(kScriptText);
-    SetDefinitionName(kDefinitionName);
-    SetBitmapId(kBitmapId);
-}
-
 void KAM_DeviationAnalysisOperator::BindParameters() {
     if (m_definition) m_definition->InitInputGroups();
     m_selectedObjects.Reset();

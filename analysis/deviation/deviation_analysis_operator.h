@@ -22,7 +22,7 @@ public:
 
     // What the command does before DefineParameters: the command id, the command name from the
     // row's script text, the definition name and the bitmap id.
-    void Configure();
+    void Configure() { KAM_ConfigureFromRow(*this); }
 
     // The definition's input groups, then the two object lists of the command's list.
     void BindParameters() override;

@@ -5,13 +5,6 @@
 
 KAM_GlobalMatchingAnalysisOperator::KAM_GlobalMatchingAnalysisOperator() { Configure(); }
 
-void KAM_GlobalMatchingAnalysisOperator::Configure() {
-    SetCommandId(KAM_CommandId::kGlobalMatchingAnalysis);
-    SetMenuText(KAM_WString(kScriptText));
-    SetDefinitionName(kDefinitionName);
-    SetBitmapId(kGlobalMatchingAnalysisBitmapId);
-}
-
 void KAM_GlobalMatchingAnalysisOperator::Close() {
     (void)StopPairing();
     KAM_AnalysisCmdOperator::Close();

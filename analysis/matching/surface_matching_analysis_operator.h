@@ -26,7 +26,7 @@ public:
 
     // The command id, the command name from the row's script text, the definition name and the
     // bitmap id, before DefineParameters.
-    void Configure();
+    void Configure() { KAM_ConfigureFromRow(*this); }
 
     // The four buttons and the three object lists, then the two input groups.
     void BindParameters() override;
