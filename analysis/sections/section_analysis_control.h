@@ -50,6 +50,17 @@ private:
     bool BoolOf(const KAM_ValueParameterUI_ptr& p) const { return p && p->GetBoolValue(); }
     void MarkCalculation();
     void SetPlaneMode(int mode);
+    // The reactions of HandleParameterDependencies' table, each before its follow-ups.
+    void StopCompleteSelection();
+    void FollowUseAll();
+    void StartRadialSelection();
+    void TakeRadialSelection();
+    void FollowPlaneMode();
+    void RememberScale();
+    void PressSuggestScale();
+    void FollowCurvatureActivity();
+    void RestoreRememberedScale();
+    void RequestCommit();
     KAM_ValueParameterUI_ptr RememberedScale() const;
 
     bool m_multiPlane;
