@@ -51,6 +51,26 @@ private:
     void MarkCalculation();
     void SetPlaneMode(int mode);
     void ResetOffset();
+    // The reactions of HandleParameterDependencies' table; false ends the reaction before its
+    // follow-ups.
+    bool StartObjectSelection();
+    bool TakeObjectSelection();
+    bool FollowUseAll();
+    bool HideToolForPlaneList();
+    bool ShowToolOnDefinedPlane();
+    bool StartRadialSelection();
+    bool TakeRadialSelection();
+    bool FollowOffset();
+    bool FollowPlaneMode();
+    bool RememberScale();
+    bool PressSuggestScale();
+    bool FollowClipping();
+    bool FollowCurvatureActivity();
+    bool FollowCurvatureCheck();
+    bool RestoreRememberedScale();
+    bool RequestCommit();
+    // A drag, a flip or the end of a drag of the plane manipulator.
+    void HandlePlaneToolEvent();
     void SyncStep();
     KAM_Plane ToolPlane() const;
     void SetToolPlane(const KAM_Plane& plane);
