@@ -1,5 +1,6 @@
 // The curvature analysis control: selection set-up, ranges, scale memory, Adjust Scale and the
 // enable rules.
+#include "analysis/geometry/analysis_values.h"
 #include "analysis/curvature/curvature_analysis_control.h"
 
 #include <cmath>
@@ -54,7 +55,7 @@ void KAM_CurvatureAnalysisControl::CreateParameterUI() {
 
     SetRangeIfDifferent(m_graphs, 2, 100, 1);
     SetRangeIfDifferent(m_points, 2, 1000, 1);
-    SetRangeIfDifferent(m_scalingFactor, 0, kMaxScalingFactor, 1);
+    SetRangeIfDifferent(m_scalingFactor, 0, kMaxGraphScalingFactor, 1);
 
     if (m_showMin) m_showMin->SetBoolValue(true, true);
     if (m_showMax) m_showMax->SetBoolValue(true, true);
@@ -103,8 +104,8 @@ void KAM_CurvatureAnalysisControl::HandleParameterDependencies(const KAM_String&
         const double suggestion = curvature->GetSuggestedScale();
         if (suggestion == KAM_UNSET_VALUE || !std::isfinite(suggestion)) return;
         double d = std::floor(suggestion * 1000.0 + 0.5) / 1000.0;
-        if (d >= kMaxScalingFactor)
-            d = kMaxScalingFactor;
+        if (d >= kMaxGraphScalingFactor)
+            d = kMaxGraphScalingFactor;
         else if (d <= 0.0)
             d = 0.0;
         RememberScale(d);

@@ -15,8 +15,6 @@ class KAM_CurvatureAnalysisControl : public KAM_AnalysisCmdControlBase {
                      "KAM_ControlBase", "KAM_EventSubscriber")
 
 public:
-    static constexpr double kMaxScalingFactor = 10000000.0;
-
     using KAM_AnalysisCmdControlBase::KAM_AnalysisCmdControlBase;
 
     void Close() override;

@@ -2,6 +2,7 @@
 // inside a modelling command, with its computing part KAM_CurvatureAnalysisDefinitionImpl.
 #pragma once
 
+#include "analysis/geometry/analysis_values.h"
 #include "analysis/geometry/curvature_analysis_calculation.h"
 #include "framework/analysis/rhino_analysis_definition.h"
 #include "framework/parameters/parameter_ui.h"
@@ -71,7 +72,7 @@ class KAM_CurvatureAnalysisDefinition : public KAM_Rhino_AnalysisDefinition {
 
 public:
     static constexpr int kNotRegistered = -1;
-    static constexpr double kMaxScalingFactor = 10000000.0;
+    static constexpr double kMaxScalingFactor = kMaxGraphScalingFactor;
 
     KAM_CurvatureAnalysisDefinition();
     ~KAM_CurvatureAnalysisDefinition() override;

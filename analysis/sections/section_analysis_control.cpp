@@ -1,5 +1,6 @@
 // The classic and multi-plane section controls: selections, ranges, the reactions to changes and the
 // enable rules.
+#include "analysis/geometry/analysis_values.h"
 #include "analysis/sections/section_analysis_control.h"
 
 #include "analysis/sections/section_analysis_classic_definition.h"
@@ -59,9 +60,9 @@ void KAM_SectionAnalysisClassicControl::CreateParameterUI() {
     m_count = Find(kSectionNbOfPlanes);
     m_offset = Find(kSectionOffset);
     m_discrete = Find(kSectionDiscrete);
-    SetRangeIfDifferent(m_scaleCurvature, 0, kMaxScalingFactor, 1);
-    SetRangeIfDifferent(m_scaleRadius, 0, kMaxScalingFactor, 1);
-    SetRangeIfDifferent(m_scaling, 0, kMaxScalingFactor, 1);
+    SetRangeIfDifferent(m_scaleCurvature, 0, kMaxGraphScalingFactor, 1);
+    SetRangeIfDifferent(m_scaleRadius, 0, kMaxGraphScalingFactor, 1);
+    SetRangeIfDifferent(m_scaling, 0, kMaxGraphScalingFactor, 1);
     SetIntRangeIfDifferent(m_count, 1, 100, 1);
     SetRangeIfDifferent(m_offset, 0.1, 1000, 1);
     SetRangeIfDifferent(m_discrete, -100000, 100000, 10);

@@ -20,8 +20,6 @@ class KAM_SectionAnalysisClassicControl : public KAM_AnalysisCmdControlBase {
                      "KAM_ControlBase", "KAM_EventSubscriber")
 
 public:
-    static constexpr double kMaxScalingFactor = 10000000.0;
-
     KAM_SectionAnalysisClassicControl(int runId, const KAM_CmdOperatorBase_ptr& op,
                                       const KAM_ParameterListUI_ptr& list);
 

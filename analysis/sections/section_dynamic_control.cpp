@@ -1,5 +1,6 @@
 // The dynamic section control: the manipulator placed in the middle of the inputs, its label and the
 // viewports' clipping plane following it, and the reactions to the widgets and to the drags.
+#include "analysis/geometry/analysis_values.h"
 #include "analysis/sections/section_dynamic_control.h"
 
 #include <cstdio>
@@ -25,7 +26,6 @@ using namespace KAM_SectionControlSupport;
 namespace {
 
 constexpr double kShortTangent = 1.490116119385e-8;
-constexpr double kMaxScalingFactor = 10000000.0;
 
 // Bits of "PlaneToolAttributes".
 constexpr int kOriginHandle = 1 << 0;
@@ -135,8 +135,8 @@ void KAM_SectionDynamicControl::CreateParameterUI() {
     (void)KAM_ParFactory::CreateDoubleParameterUI(m_listUI, kSectionScaleFactorRadius, 1.0);
     m_scaleCurvature = Find(kSectionScaleFactorCurvature);
     m_scaleRadius = Find(kSectionScaleFactorRadius);
-    SetRangeIfDifferent(m_scaleCurvature, 0, kMaxScalingFactor, 1);
-    SetRangeIfDifferent(m_scaleRadius, 0, kMaxScalingFactor, 1);
+    SetRangeIfDifferent(m_scaleCurvature, 0, kMaxGraphScalingFactor, 1);
+    SetRangeIfDifferent(m_scaleRadius, 0, kMaxGraphScalingFactor, 1);
 
     m_offsetMode = Find(kSectionOffsetMode);
     m_discrete = Find(kSectionDiscrete);
@@ -149,7 +149,7 @@ void KAM_SectionDynamicControl::CreateParameterUI() {
     SetRangeIfDifferent(m_offset, 0, 1000, 1);
     if (m_offset) m_offset->SetDoubleValue(0.1, true);
     if (m_count) m_count->SetIntValue(1, true);
-    SetRangeIfDifferent(m_scaling, 0, kMaxScalingFactor, 1);
+    SetRangeIfDifferent(m_scaling, 0, kMaxGraphScalingFactor, 1);
 
     m_selectButton = Find(kSectionSelectButton);
     m_selectRadial = Find(kSectionSelectRadialButton);
