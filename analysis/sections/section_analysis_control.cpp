@@ -19,7 +19,7 @@ KAM_SectionAnalysisClassicControl::KAM_SectionAnalysisClassicControl(int runId, 
 KAM_SectionAnalysisClassicControl::KAM_SectionAnalysisClassicControl(int runId, const KAM_CmdOperatorBase_ptr& op,
                                                                      const KAM_ParameterListUI_ptr& list,
                                                                      bool multiPlane)
-    : KAM_AnalysisCmdControlBase(runId, op, list), m_multiPlane(multiPlane) {}
+    : KAM_SectionControlBase(runId, op, list), m_multiPlane(multiPlane) {}
 
 void KAM_SectionAnalysisClassicControl::Close() {
     KAM_AnalysisCmdControlBase::Close();
@@ -85,19 +85,6 @@ void KAM_SectionAnalysisClassicControl::CreateParameterUI() {
         (void)m_listUI->SetPersistent(key);
 }
 
-KAM_ValueParameterUI_ptr KAM_SectionAnalysisClassicControl::RememberedScale() const {
-    return IntOf(m_displayMode) == 1 ? m_scaleRadius : m_scaleCurvature;
-}
-
-void KAM_SectionAnalysisClassicControl::MarkCalculation() {
-    const KAM_AnalysisCmdOperator_ptr& op = GetAnalysisOperator();
-    if (op && op->GetDefinition()) op->GetDefinition()->SetCalculationNeeded(true);
-}
-
-void KAM_SectionAnalysisClassicControl::SetPlaneMode(int mode) {
-    if (m_plane && m_plane->GetIntValue() != mode) m_plane->SetIntValue(mode, true);
-}
-
 void KAM_SectionAnalysisClassicControl::Refresh() {
     KAM_AnalysisControlBase::Refresh();
     const KAM_AnalysisCmdOperator_ptr& op = GetAnalysisOperator();
@@ -152,7 +139,7 @@ using Control = KAM_SectionAnalysisClassicControl;
 // reacts on its own.
 struct Reaction {
     const char* key;
-    void (Control::*act)();
+    bool (Control::*act)();
     int classic;
     int multiPlane;
 };
@@ -210,7 +197,7 @@ void KAM_SectionAnalysisClassicControl::HandleParameterDependencies(const KAM_St
             (void)HandleExternalNameChange(key);
             return;
         }
-        if (row->act) (this->*row->act)();
+        if (row->act) (void)(this->*row->act)();
         follows = m_multiPlane ? row->multiPlane : row->classic;
     }
     if (follows & kModified) m_needsApply = true;
@@ -219,23 +206,26 @@ void KAM_SectionAnalysisClassicControl::HandleParameterDependencies(const KAM_St
     if (follows & kApply) ForceApply("Analyze", KAM_TransactionApply);
 }
 
-void KAM_SectionAnalysisClassicControl::StopCompleteSelection() {
+bool KAM_SectionAnalysisClassicControl::StopCompleteSelection() {
     if (IsSelectionComplete(m_selection)) (void)StopSelection(m_selection);
+    return true;
 }
 
-void KAM_SectionAnalysisClassicControl::FollowUseAll() {
+bool KAM_SectionAnalysisClassicControl::FollowUseAll() {
     if (BoolOf(m_useAll))
         (void)StopSelection(m_selection);
     else if (m_selector)
         (void)StartSelection(m_selection, false);
     if (const KAM_AnalysisCmdOperator_ptr& op = GetAnalysisOperator()) op->SetInputsSelected(true);
+    return true;
 }
 
-void KAM_SectionAnalysisClassicControl::StartRadialSelection() {
+bool KAM_SectionAnalysisClassicControl::StartRadialSelection() {
     if (BoolOf(m_selectRadial) && m_selector) (void)StartSelection(m_radialSelection, false);
+    return true;
 }
 
-void KAM_SectionAnalysisClassicControl::TakeRadialSelection() {
+bool KAM_SectionAnalysisClassicControl::TakeRadialSelection() {
     if (IsSelectionComplete(m_radialSelection)) {
         (void)StopSelection(m_radialSelection);
         m_savedPlaneMode = kSectionPlaneRadial;
@@ -243,9 +233,10 @@ void KAM_SectionAnalysisClassicControl::TakeRadialSelection() {
     } else {
         SetPlaneMode(m_savedPlaneMode == kSectionPlaneRadial ? kSectionPlaneX : m_savedPlaneMode);
     }
+    return true;
 }
 
-void KAM_SectionAnalysisClassicControl::FollowPlaneMode() {
+bool KAM_SectionAnalysisClassicControl::FollowPlaneMode() {
     const int mode = IntOf(m_plane);
     if (mode == kSectionPlaneRadial) {
         if (m_radialSelection) m_radialSelection->Clear(true);
@@ -255,28 +246,7 @@ void KAM_SectionAnalysisClassicControl::FollowPlaneMode() {
         if (m_radialSelection) m_radialSelection->Clear(true);
         m_savedPlaneMode = mode;
     }
-}
-
-void KAM_SectionAnalysisClassicControl::RememberScale() {
-    const KAM_ValueParameterUI_ptr remembered = RememberedScale();
-    if (remembered && m_scaling) remembered->SetDoubleValue(m_scaling->GetDoubleValue(), false);
-}
-
-void KAM_SectionAnalysisClassicControl::PressSuggestScale() {
-    if (m_suggest) m_suggest->SetBoolValue(true, true);
-}
-
-void KAM_SectionAnalysisClassicControl::FollowCurvatureActivity() {
-    if (m_checkCurvature && m_activity) m_checkCurvature->SetBoolValue(m_activity->GetBoolValue(), true);
-}
-
-void KAM_SectionAnalysisClassicControl::RestoreRememberedScale() {
-    const KAM_ValueParameterUI_ptr remembered = RememberedScale();
-    if (remembered && m_scaling) m_scaling->SetDoubleValue(remembered->GetDoubleValue(), true);
-}
-
-void KAM_SectionAnalysisClassicControl::RequestCommit() {
-    if (const KAM_AnalysisCmdOperator_ptr& op = GetAnalysisOperator()) op->RequestCommit();
+    return true;
 }
 
 void KAM_SectionAnalysisClassicControl::UpdateEnableStates() {

@@ -93,7 +93,7 @@ void RemoveViewportClippingPlane(const ON_UUID& id, bool redraw) {
 
 KAM_SectionDynamicControl::KAM_SectionDynamicControl(int runId, const KAM_CmdOperatorBase_ptr& op,
                                                      const KAM_ParameterListUI_ptr& list)
-    : KAM_AnalysisCmdControlBase(runId, op, list) {
+    : KAM_SectionControlBase(runId, op, list) {
     (void)ON_CreateUuid(m_clippingId);
 }
 
@@ -178,19 +178,6 @@ void KAM_SectionDynamicControl::CreateParameterUI() {
          {kSectionUseAllObjects, kSectionPlane, kSectionColor, kSectionOffset, kSectionClippingPlane, kSectionPlaneCap,
           kSectionCheckCurvature, kSectionCurvatureDisplayMode, kSectionCurvatureInvertGraphDirection})
         (void)m_listUI->SetPersistent(key);
-}
-
-KAM_ValueParameterUI_ptr KAM_SectionDynamicControl::RememberedScale() const {
-    return IntOf(m_displayMode) == 1 ? m_scaleRadius : m_scaleCurvature;
-}
-
-void KAM_SectionDynamicControl::MarkCalculation() {
-    const KAM_AnalysisCmdOperator_ptr& op = GetAnalysisOperator();
-    if (op && op->GetDefinition()) op->GetDefinition()->SetCalculationNeeded(true);
-}
-
-void KAM_SectionDynamicControl::SetPlaneMode(int mode) {
-    if (m_plane && m_plane->GetIntValue() != mode) m_plane->SetIntValue(mode, true);
 }
 
 void KAM_SectionDynamicControl::ResetOffset() {
@@ -536,25 +523,9 @@ bool KAM_SectionDynamicControl::FollowPlaneMode() {
     return true;
 }
 
-bool KAM_SectionDynamicControl::RememberScale() {
-    const KAM_ValueParameterUI_ptr remembered = RememberedScale();
-    if (remembered && m_scaling) remembered->SetDoubleValue(m_scaling->GetDoubleValue(), false);
-    return true;
-}
-
-bool KAM_SectionDynamicControl::PressSuggestScale() {
-    if (m_suggest) m_suggest->SetBoolValue(true, true);
-    return true;
-}
-
 bool KAM_SectionDynamicControl::FollowClipping() {
     UpdatePlaneTool();
     UpdateClippingPlane(true);
-    return true;
-}
-
-bool KAM_SectionDynamicControl::FollowCurvatureActivity() {
-    if (m_checkCurvature && m_activity) m_checkCurvature->SetBoolValue(m_activity->GetBoolValue(), true);
     return true;
 }
 
@@ -563,17 +534,6 @@ bool KAM_SectionDynamicControl::FollowCurvatureCheck() {
     if (m_activity) m_activity->SetBoolValue(on, true);
     // Switched off, the sections are only redrawn without their graphs.
     if (on) MarkCalculation();
-    return true;
-}
-
-bool KAM_SectionDynamicControl::RestoreRememberedScale() {
-    const KAM_ValueParameterUI_ptr remembered = RememberedScale();
-    if (remembered && m_scaling) m_scaling->SetDoubleValue(remembered->GetDoubleValue(), true);
-    return true;
-}
-
-bool KAM_SectionDynamicControl::RequestCommit() {
-    if (const KAM_AnalysisCmdOperator_ptr& op = GetAnalysisOperator()) op->RequestCommit();
     return true;
 }
 
