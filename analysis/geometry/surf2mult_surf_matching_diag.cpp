@@ -172,8 +172,8 @@ bool KAM_ON_Surf2MultSurfMatchingDiag::FindReferencePoints() {
 }
 
 const ON_Surface* KAM_ON_Surf2MultSurfMatchingDiag::ReferenceSurface(int k) const {
-    const int r = m_referenceIndex[k];
-    return r >= 0 && r < m_referenceCount ? m_references[r]->m_s : nullptr;
+    const int r = GetReferenceIndex(k);
+    return r >= 0 && r < m_referenceCount && m_references[r] ? m_references[r]->m_s : nullptr;
 }
 
 bool KAM_ON_Surf2MultSurfMatchingDiag::GetTangencyDeviation(int i, double& value) const {

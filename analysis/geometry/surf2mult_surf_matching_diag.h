@@ -31,8 +31,6 @@ public:
     int m_referenceCount = 0;
     const ON_CurveOnSurface** m_references = nullptr;
     KAM_Array<int> m_referenceIndex{10};
-
-protected:
     const ON_Surface* ReferenceSurface(int k) const override;
 
 private:

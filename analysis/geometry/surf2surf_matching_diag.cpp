@@ -140,7 +140,9 @@ bool KAM_ON_Surf2SurfMatchingDiag::FindReferencePoints() {
     return true;
 }
 
-const ON_Surface* KAM_ON_Surf2SurfMatchingDiag::ReferenceSurface(int) const { return m_neighbour->m_s; }
+const ON_Surface* KAM_ON_Surf2SurfMatchingDiag::ReferenceSurface(int) const {
+    return m_neighbour ? m_neighbour->m_s : nullptr;
+}
 
 bool KAM_ON_Surf2SurfMatchingDiag::ComputeDeviations(int bits) {
     if (!KAM_ON_SurfaceNeighbourDiagBase::ComputeDeviations(bits)) return false;

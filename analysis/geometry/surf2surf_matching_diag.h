@@ -33,8 +33,6 @@ public:
     bool m_edgeFaceReversed = false;
     bool m_neighbourFaceReversed = false;
     bool m_oppositeDirections = false;
-
-protected:
     const ON_Surface* ReferenceSurface(int k) const override;
 
 private:

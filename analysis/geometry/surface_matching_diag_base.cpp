@@ -173,6 +173,17 @@ bool KAM_ON_SurfaceNeighbourDiagBase::IsComputed(int bits) const {
     return true;
 }
 
+const ON_SimpleArray<double>* KAM_ON_SurfaceNeighbourDiagBase::OrderSeries(int order) const {
+    switch (order) {
+        case kMatchingTangency: return &m_series.tangency;
+        case kMatchingGaussian: return &m_series.gaussian;
+        case kMatchingCurvature: return &m_series.curvature;
+        case kMatchingFlow: return &m_series.flow;
+        case kMatchingG4: return &m_series.g4;
+        default: return nullptr;
+    }
+}
+
 void KAM_ON_SurfaceNeighbourDiagBase::ClearOrders(int bits) {
     if (bits & kMatchingPosition) m_position.Reset();
     m_series.Clear(bits);

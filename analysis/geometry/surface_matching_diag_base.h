@@ -134,13 +134,15 @@ public:
     bool ComputeDeviations(int bits) override;
 
     const ON_2dPoint* GetReferenceUV(int i) const { return m_referenceUVs.At(i); }
+    // The surface sample k's reference lies on; null when it has none.
+    virtual const ON_Surface* ReferenceSurface(int k) const = 0;
+    // The series of one order from tangency to G4; null for position or a value that is no order.
+    const ON_SimpleArray<double>* OrderSeries(int order) const;
 
     ON_2dPointArray m_referenceUVs;
     KAM_SurfaceMatchingSeries m_series;
 
 protected:
-    // The surface sample k's reference lies on; null when it has none.
-    virtual const ON_Surface* ReferenceSurface(int k) const = 0;
     // The records and series of the requested orders back to their start.
     void ClearOrders(int bits);
 };

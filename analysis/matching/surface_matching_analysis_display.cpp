@@ -30,9 +30,8 @@ struct OrderSeries {
 };
 
 const KAM_SurfaceMatchingSeries* SeriesOf(const KAM_ON_SurfaceMatchingDiagBase* d) {
-    if (const auto* one = KAM_KindCast<const KAM_ON_Surf2SurfMatchingDiag>(d)) return &one->m_series;
-    if (const auto* many = KAM_KindCast<const KAM_ON_Surf2MultSurfMatchingDiag>(d)) return &many->m_series;
-    return nullptr;
+    const auto* neighbours = KAM_KindCast<const KAM_ON_SurfaceNeighbourDiagBase>(d);
+    return neighbours ? &neighbours->m_series : nullptr;
 }
 
 bool GetOrderSeries(const KAM_ON_SurfaceMatchingDiagBase* d, int order, OrderSeries& out) {
@@ -56,23 +55,14 @@ bool GetOrderSeries(const KAM_ON_SurfaceMatchingDiagBase* d, int order, OrderSer
 
 // The reference surface and UV point of sample i; false when there is none.
 bool GetReferenceSide(const KAM_ON_SurfaceMatchingDiagBase* d, int i, const ON_Surface*& surface, ON_2dPoint& uv) {
-    if (const auto* one = KAM_KindCast<const KAM_ON_Surf2SurfMatchingDiag>(d)) {
-        const ON_2dPoint* p = one->GetReferenceUV(i);
-        if (!p || !one->m_neighbour || !one->m_neighbour->m_s) return false;
-        surface = one->m_neighbour->m_s;
-        uv = *p;
-        return true;
-    }
-    if (const auto* many = KAM_KindCast<const KAM_ON_Surf2MultSurfMatchingDiag>(d)) {
-        const int r = many->GetReferenceIndex(i);
-        const ON_2dPoint* p = many->GetReferenceUV(i);
-        if (!p || r < 0 || r >= many->m_referenceCount || !many->m_references[r] || !many->m_references[r]->m_s)
-            return false;
-        surface = many->m_references[r]->m_s;
-        uv = *p;
-        return true;
-    }
-    return false;
+    const auto* neighbours = KAM_KindCast<const KAM_ON_SurfaceNeighbourDiagBase>(d);
+    if (!neighbours) return false;
+    const ON_2dPoint* p = neighbours->GetReferenceUV(i);
+    const ON_Surface* s = neighbours->ReferenceSurface(i);
+    if (!p || !s) return false;
+    surface = s;
+    uv = *p;
+    return true;
 }
 
 const ON_2dVector* CrossDirection(const KAM_ON_SurfaceMatchingDiagBase* d, int i, bool reference) {
