@@ -84,20 +84,6 @@ KAM_String KAM_CurvatureAnalysisDefinition::GetActivityFlagKey() const {
     return key;
 }
 
-int KAM_CurvatureAnalysisDefinition::Write(KAM_BinaryWriter& writer) const {
-    if (!IsRegistered() && !Register(false)) return kNotRegistered;
-    const KAM_ParameterList_ptr list = GetParameterList();
-    if (!list) return kStreamFailed;
-    const int n = list->Write(writer);
-    return n > 0 ? n : kStreamFailed;
-}
-
-int KAM_CurvatureAnalysisDefinition::Read(KAM_BinaryReader& reader) {
-    if (!IsRegistered() && !Register(false)) return kNotRegistered;
-    const int n = KAM_AnalysisDefinition::Read(reader);
-    return n > 0 ? n : kStreamFailed;
-}
-
 void KAM_CurvatureAnalysisDefinition::InitInputGroups() {
     if (GetInputGroup(0).m_mode != kInputObjectList) {
         SetInputGroup(0, kInputObjectList, kCurvatureSelectedObjects);

@@ -40,20 +40,6 @@ KAM_String KAM_DeviationAnalysisDefinition::GetActivityFlagKey() const {
     return key;
 }
 
-int KAM_DeviationAnalysisDefinition::Write(KAM_BinaryWriter& writer) const {
-    if (!IsRegistered() && !Register(false)) return kNotRegistered;
-    const KAM_ParameterList_ptr list = GetParameterList();
-    if (!list) return kStreamFailed;
-    const int n = list->Write(writer);
-    return n > 0 ? n : kStreamFailed;
-}
-
-int KAM_DeviationAnalysisDefinition::Read(KAM_BinaryReader& reader) {
-    if (!IsRegistered() && !Register(false)) return kNotRegistered;
-    const int n = KAM_AnalysisDefinition::Read(reader);
-    return n > 0 ? n : kStreamFailed;
-}
-
 void KAM_DeviationAnalysisDefinition::InitInputGroups() {
     const char* keys[2] = {kDeviationSelectedObjects, kDeviationSelectedReferences};
     for (int g = 0; g < 2; ++g) {

@@ -16,20 +16,6 @@ KAM_DistanceAnalysisDefinition::~KAM_DistanceAnalysisDefinition() { m_impl->Rele
 
 KAM_String KAM_DistanceAnalysisDefinition::GetActivityFlagKey() const { return MakeInstanceKey(kDistanceActivityFlag); }
 
-int KAM_DistanceAnalysisDefinition::Write(KAM_BinaryWriter& writer) const {
-    if (!IsRegistered() && !Register(false)) return kNotRegistered;
-    const KAM_ParameterList_ptr list = GetParameterList();
-    if (!list) return kStreamFailed;
-    const int n = list->Write(writer);
-    return n > 0 ? n : kStreamFailed;
-}
-
-int KAM_DistanceAnalysisDefinition::Read(KAM_BinaryReader& reader) {
-    if (!IsRegistered() && !Register(false)) return kNotRegistered;
-    const int n = KAM_AnalysisDefinition::Read(reader);
-    return n > 0 ? n : kStreamFailed;
-}
-
 KAM_ParameterList_ptr KAM_DistanceAnalysisDefinition::CreateParameters(const KAM_ParameterList_ptr& parent,
                                                                        const KAM_String& listName, bool lock) {
     return KAM_MakeDefinitionList(parent, listName, lock, [&](const KAM_ParameterList_ptr& list) {
