@@ -71,13 +71,7 @@ bool KAM_ON_Surf2CurveMatchingDiag::ComputeDeviations(int bits) {
 KAM_ON_Surf2MultCurveMatchingDiag::KAM_ON_Surf2MultCurveMatchingDiag(const ON_CurveOnSurface* edge, int count,
                                                                      const ON_Curve* const* curves)
     : KAM_ON_SurfaceMatchingDiagBase(edge, false) {
-    if (count > 0 && curves) {
-        m_curves = new (std::nothrow) const ON_Curve*[static_cast<size_t>(count)];
-        if (m_curves) {
-            m_curveCount = count;
-            for (int i = 0; i < count; ++i) m_curves[i] = curves[i];
-        }
-    }
+    m_curveCount = CopyPointerArray(curves, count, m_curves);
     Reset();
 }
 

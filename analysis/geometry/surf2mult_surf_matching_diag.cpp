@@ -32,13 +32,7 @@ double OtherSide(double x, const ON_Interval& domain) {
 KAM_ON_Surf2MultSurfMatchingDiag::KAM_ON_Surf2MultSurfMatchingDiag(const ON_CurveOnSurface* edge, int count,
                                                                    const ON_CurveOnSurface* const* references)
     : KAM_ON_SurfaceNeighbourDiagBase(edge, false) {
-    if (count > 0 && references) {
-        m_references = new (std::nothrow) const ON_CurveOnSurface*[static_cast<size_t>(count)];
-        if (m_references) {
-            m_referenceCount = count;
-            for (int i = 0; i < count; ++i) m_references[i] = references[i];
-        }
-    }
+    m_referenceCount = CopyPointerArray(references, count, m_references);
     Reset();
 }
 

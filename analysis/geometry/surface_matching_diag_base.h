@@ -3,6 +3,9 @@
 // found by the subclass, and per order a value series with its extremes.
 #pragma once
 
+#include <cstddef>
+#include <new>
+
 #include "core/base_unknown.h"
 #include "core/object_array.h"
 #include "kernel/base/kernel_constants.h"
@@ -56,6 +59,18 @@ struct KAM_SurfaceMatchingSeries {
 
 // More samples than this along one edge are refused rather than allocated.
 inline constexpr int kMaxMatchingSamples = 1 << 20;
+
+// A new array holding the count pointers of source (not what they point at) in target; the count
+// copied, 0 with target null when count <= 0, source is null or the array cannot be had.
+template <class T>
+int CopyPointerArray(const T* const* source, int count, const T**& target) {
+    target = nullptr;
+    if (count <= 0 || !source) return 0;
+    target = new (std::nothrow) const T*[static_cast<size_t>(count)];
+    if (!target) return 0;
+    for (int i = 0; i < count; ++i) target[i] = source[i];
+    return count;
+}
 
 // The surface evaluation depth the highest requested order needs; -1 when bits hold no order.
 int MatchingEvaluationDepth(int bits);
