@@ -156,15 +156,13 @@ bool KAM_DraftAngleAnalysisDefinition::CalculateFromCommandList(bool clear, cons
 }
 
 void KAM_DraftAngleAnalysisDefinition::BuildParameterListUI(const KAM_ParameterListUI_ptr& commandUI) {
-    if (!commandUI) return;
-    const KAM_ParameterListUI_ptr sub = KAM_ParFactory::CreateParameterListUI(commandUI, kDraftAngleParList);
-    if (!sub) return;
-    (void)KAM_ParFactory::CreateBoolParameterUI(sub, kDraftAngleActivityFlag, false);
-    (void)KAM_ParFactory::CreateDoubleParameterUI(sub, "DAA_DraftAngle", KAM_UNSET_VALUE);
-    (void)KAM_ParFactory::CreateBoolParameterUI(sub, "DAA_BothDirections", false);
-    (void)KAM_ParFactory::CreateBoolParameterUI(sub, "DAA_InvertDirection", false);
-    (void)KAM_ParFactory::CreateDoubleParameterUI(sub, "DAA_PostionTolerance", 0.01);
-    (void)KAM_ParFactory::CreateDoubleParameterUI(sub, "DAA_DefectTolerance", 0.001);
-    (void)KAM_ParFactory::CreateDoubleParameterUI(sub, "DAA_MaxSegmentLength", 0.5);
-    if (!sub->IsLocked()) sub->SetLocked(true);
+    KAM_MakeCommandSubListUI(commandUI, kDraftAngleParList, kDraftAngleActivityFlag,
+                             [&](const KAM_ParameterListUI_ptr& sub) {
+                                 (void)KAM_ParFactory::CreateDoubleParameterUI(sub, "DAA_DraftAngle", KAM_UNSET_VALUE);
+                                 (void)KAM_ParFactory::CreateBoolParameterUI(sub, "DAA_BothDirections", false);
+                                 (void)KAM_ParFactory::CreateBoolParameterUI(sub, "DAA_InvertDirection", false);
+                                 (void)KAM_ParFactory::CreateDoubleParameterUI(sub, "DAA_PostionTolerance", 0.01);
+                                 (void)KAM_ParFactory::CreateDoubleParameterUI(sub, "DAA_DefectTolerance", 0.001);
+                                 (void)KAM_ParFactory::CreateDoubleParameterUI(sub, "DAA_MaxSegmentLength", 0.5);
+                             });
 }

@@ -121,16 +121,13 @@ void KAM_ShadedDistanceAnalysisDefinition::WriteRange(bool dispatch) {
 }
 
 void KAM_ShadedDistanceAnalysisDefinition::BuildParameterListUI(const KAM_ParameterListUI_ptr& commandUI) {
-    if (!commandUI) return;
-    const KAM_ParameterListUI_ptr sub = KAM_ParFactory::CreateParameterListUI(commandUI, kSdaParList);
-    if (!sub) return;
-    (void)KAM_ParFactory::CreateBoolParameterUI(sub, kSdaActivityFlag, false);
-    (void)KAM_ParFactory::CreateBoolParameterUI(sub, kSdaShowMin, false);
-    (void)KAM_ParFactory::CreateBoolParameterUI(sub, kSdaShowMax, false);
-    (void)KAM_ParFactory::CreateColorBarParameterUI(sub, kSdaColorBar);
-    for (const char* key : {kSdaLowerRange, kSdaUpperRange}) {
-        const KAM_ParameterBase_ptr p = KAM_ParFactory::CreateDoubleParameterUI(sub, key, KAM_UNSET_VALUE);
-        if (auto* ui = KAM_KindCast<KAM_ValueParameterUI>(p.Get())) ui->SetRealRange(-100.0, 100.0, 0.01);
-    }
-    sub->SetLocked(true);
+    KAM_MakeCommandSubListUI(commandUI, kSdaParList, kSdaActivityFlag, [&](const KAM_ParameterListUI_ptr& sub) {
+        (void)KAM_ParFactory::CreateBoolParameterUI(sub, kSdaShowMin, false);
+        (void)KAM_ParFactory::CreateBoolParameterUI(sub, kSdaShowMax, false);
+        (void)KAM_ParFactory::CreateColorBarParameterUI(sub, kSdaColorBar);
+        for (const char* key : {kSdaLowerRange, kSdaUpperRange}) {
+            const KAM_ParameterBase_ptr p = KAM_ParFactory::CreateDoubleParameterUI(sub, key, KAM_UNSET_VALUE);
+            if (auto* ui = KAM_KindCast<KAM_ValueParameterUI>(p.Get())) ui->SetRealRange(-100.0, 100.0, 0.01);
+        }
+    });
 }

@@ -155,19 +155,17 @@ bool KAM_SurfaceInspectionDefinition::UpdateDisplay(bool redraw) {
 }
 
 void KAM_SurfaceInspectionDefinition::BuildParameterListUI(const KAM_ParameterListUI_ptr& commandUI) {
-    if (!commandUI) return;
-    const KAM_ParameterListUI_ptr sub = KAM_ParFactory::CreateParameterListUI(commandUI, kSurfaceInspectionParList);
-    if (!sub) return;
-    (void)KAM_ParFactory::CreateBoolParameterUI(sub, kSurfaceInspectionActivityFlag, false);
-    (void)KAM_ParFactory::CreateDoubleParameterUI(sub, "SI_uParam", KAM_UNSET_VALUE);
-    (void)KAM_ParFactory::CreateDoubleParameterUI(sub, "SI_vParam", KAM_UNSET_VALUE);
-    (void)KAM_ParFactory::CreatePointParameterUI(sub, "SI_SurfPoint");
-    (void)KAM_ParFactory::CreateBoolParameterUI(sub, "SI_ShowTangents", false);
-    (void)KAM_ParFactory::CreateBoolParameterUI(sub, "SI_ShowNormal", false);
-    (void)KAM_ParFactory::CreateBoolParameterUI(sub, "SI_ShowPrincipalCurvatureDir", false);
-    (void)KAM_ParFactory::CreateBoolParameterUI(sub, "SI_ShowLabels", true);
-    (void)KAM_ParFactory::CreateBoolParameterUI(sub, "SI_UseLength", false);
-    const KAM_ValueParameterUI_ptr scale(KAM_ParFactory::CreateDoubleParameterUI(sub, "SI_ScalingFactor", 1.0));
-    if (scale) scale->SetRealRange(0.0, 100000.0, 0.5);
-    if (!sub->IsLocked()) sub->SetLocked(true);
+    KAM_MakeCommandSubListUI(
+        commandUI, kSurfaceInspectionParList, kSurfaceInspectionActivityFlag, [&](const KAM_ParameterListUI_ptr& sub) {
+            (void)KAM_ParFactory::CreateDoubleParameterUI(sub, "SI_uParam", KAM_UNSET_VALUE);
+            (void)KAM_ParFactory::CreateDoubleParameterUI(sub, "SI_vParam", KAM_UNSET_VALUE);
+            (void)KAM_ParFactory::CreatePointParameterUI(sub, "SI_SurfPoint");
+            (void)KAM_ParFactory::CreateBoolParameterUI(sub, "SI_ShowTangents", false);
+            (void)KAM_ParFactory::CreateBoolParameterUI(sub, "SI_ShowNormal", false);
+            (void)KAM_ParFactory::CreateBoolParameterUI(sub, "SI_ShowPrincipalCurvatureDir", false);
+            (void)KAM_ParFactory::CreateBoolParameterUI(sub, "SI_ShowLabels", true);
+            (void)KAM_ParFactory::CreateBoolParameterUI(sub, "SI_UseLength", false);
+            const KAM_ValueParameterUI_ptr scale(KAM_ParFactory::CreateDoubleParameterUI(sub, "SI_ScalingFactor", 1.0));
+            if (scale) scale->SetRealRange(0.0, 100000.0, 0.5);
+        });
 }
