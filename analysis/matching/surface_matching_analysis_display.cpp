@@ -71,34 +71,38 @@ const ON_2dVector* CrossDirection(const KAM_ON_SurfaceMatchingDiagBase* d, int i
     return reference ? s->referenceCross.At(i) : s->edgeCross.At(i);
 }
 
-KAM_DisplayParameterPolyline_ptr PolylineParameter(int color, int width) {
-    auto p = KAM_DisplayParameterPolyline_ptr::Adopt(new KAM_DisplayParameterPolyline);
+// A display parameter of the kind (polyline or line) in the colour and width.
+template <class Parameter>
+KAM_Ptr<Parameter> Styled(int color, int width) {
+    auto p = KAM_Ptr<Parameter>::Adopt(new Parameter);
     p->m_color = color;
     p->m_width = width;
     return p;
+}
+
+KAM_DisplayParameterPolyline_ptr PolylineParameter(int color, int width) {
+    return Styled<KAM_DisplayParameterPolyline>(color, width);
 }
 
 KAM_DisplayParameterLine_ptr LineParameter(int color, int width) {
-    auto p = KAM_DisplayParameterLine_ptr::Adopt(new KAM_DisplayParameterLine);
-    p->m_color = color;
-    p->m_width = width;
-    return p;
+    return Styled<KAM_DisplayParameterLine>(color, width);
+}
+
+// A label of the prefix and value in the text and dot colours.
+KAM_DisplayLabelLine_ptr Label(const wchar_t* prefix, double value, int textColor, int dotColor) {
+    auto label = KAM_DisplayLabelLine_ptr::Adopt(new KAM_DisplayLabelLine(L""));
+    label->m_text = KAM_SurfaceMatchingAnalysisDisplay::LabelText(prefix, value);
+    label->m_textColor = textColor;
+    label->m_dotColor = dotColor;
+    return label;
 }
 
 KAM_DisplayLabelLine_ptr ExtremeLabel(const wchar_t* prefix, double value) {
-    auto label = KAM_DisplayLabelLine_ptr::Adopt(new KAM_DisplayLabelLine(L""));
-    label->m_text = KAM_SurfaceMatchingAnalysisDisplay::LabelText(prefix, value);
-    label->m_textColor = kColorBlack;
-    label->m_dotColor = kColorWhite;
-    return label;
+    return Label(prefix, value, kColorBlack, kColorWhite);
 }
 
 KAM_DisplayLabelLine_ptr CurrentLabel(const wchar_t* prefix, double value) {
-    auto label = KAM_DisplayLabelLine_ptr::Adopt(new KAM_DisplayLabelLine(L""));
-    label->m_text = KAM_SurfaceMatchingAnalysisDisplay::LabelText(prefix, value);
-    label->m_textColor = kColorWhite;
-    label->m_dotColor = kColorBlue;
-    return label;
+    return Label(prefix, value, kColorWhite, kColorBlue);
 }
 
 KAM_DisplayablePolyline_ptr NewPolyline(const ON_Polyline& points, const KAM_DisplayParameterPolyline_ptr& parameter) {
