@@ -12,6 +12,7 @@
 #include "kernel/base/kernel_constants.h"
 #include "kernel/base/plane.h"
 #include "framework/analysis/definition_parameter_list.h"
+#include "framework/analysis/tool_position.h"
 
 namespace {
 
@@ -285,24 +286,9 @@ bool KAM_DeviationAnalysisDefinition::NeedsRecalculation(const KAM_String& key) 
 }
 
 bool KAM_DeviationAnalysisDefinition::ResetToolPosition() {
-    KAM_FeatureList groups[2];
-    const KAM_ParameterList_ptr list = GetParameterList();
-    GetInputFeatures(0, list, groups[0]);
-    GetInputFeatures(1, list, groups[1]);
-    if (groups[0].IsEmpty() && groups[1].IsEmpty()) {
-        SetToolPosition(KAM_Point3d(0.0, 0.0, 0.0));
-        return false;
-    }
-    ON_3dPoint lo[2], hi[2], centre[2];
-    double diagonal[2] = {-1.0, -1.0};
-    for (int g = 0; g < 2; ++g) {
-        if (groups[g].IsEmpty()) continue;
-        GetFeaturesBoundingBox(groups[g], lo[g], hi[g], centre[g]);
-        diagonal[g] = (hi[g] - lo[g]).Length();
-    }
-    const int g = groups[1].IsEmpty() || diagonal[0] >= diagonal[1] ? 0 : 1;
-    SetToolPosition(KAM_Point3d(centre[g].x, centre[g].y, centre[g].z));
-    return true;
+    // The larger box; the objects' one on a tie.
+    return KAM_PlaceToolAtGroupBox(
+        *this, [](double objects, double references) { return references < 0 || objects >= references ? 0 : 1; });
 }
 
 void KAM_DeviationAnalysisDefinition::UpdateUI(const KAM_ParameterListUI_ptr& ui, const KAM_String& changedKey) {
