@@ -15,12 +15,6 @@ void KAM_ConfigureAnalysisOperator(KAM_AnalysisCmdOperator& op, KAM_CommandId co
     op.SetBitmapId(bitmapId);
 }
 
-KAM_CurvatureAnalysisOperator::~KAM_CurvatureAnalysisOperator() = default;
-
-void KAM_CurvatureAnalysisOperator::CreateDefinition() {
-    m_definition = KAM_AnalysisDefinition_ptr::Adopt(new KAM_CurvatureAnalysisDefinition);
-}
-
 void KAM_CurvatureAnalysisOperator::BindParameters() {
     if (!m_definition) return;
     m_definition->InitInputGroups();

@@ -3,9 +3,10 @@
 // control and the dialog of one run.
 #pragma once
 
+#include "analysis/curvature/curvature_analysis_definition.h"
 #include "analysis/curvature/curvature_analysis_control.h"
 #include "analysis/curvature/curvature_analysis_dialog.h"
-#include "framework/analysis/analysis_cmd_operator.h"
+#include "framework/analysis/analysis_operator_of.h"
 #include "framework/commands/command_family.h"
 
 inline constexpr int kCurvatureAnalysisBitmapId = 121;
@@ -15,15 +16,13 @@ inline constexpr int kCurvatureAnalysisBitmapId = 121;
 void KAM_ConfigureAnalysisOperator(KAM_AnalysisCmdOperator& op, KAM_CommandId commandId, const char* definitionName,
                                    int bitmapId);
 
-class KAM_CurvatureAnalysisOperator : public KAM_AnalysisCmdOperator {
+class KAM_CurvatureAnalysisOperator : public KAM_AnalysisOperatorOf<KAM_CurvatureAnalysisDefinition> {
     KAM_DECLARE_KIND(KAM_CurvatureAnalysisOperator, "KAM_AnalysisCmdOperator", "KAM_CmdOperatorBase",
                      "KAM_EventSubscriber")
 
 public:
     KAM_CurvatureAnalysisOperator() = default;
-    ~KAM_CurvatureAnalysisOperator() override;
 
-    void CreateDefinition() override;
     void BindParameters() override;
     KAM_WString GetDisplayName() const override { return L"Curvature"; }
 };

@@ -1,5 +1,6 @@
 // The curvature analysis control: selection set-up, ranges, scale memory, Adjust Scale and the
 // enable rules.
+#include "analysis/geometry/analysis_values.h"
 #include "analysis/curvature/curvature_analysis_control.h"
 
 #include <cmath>
@@ -11,12 +12,6 @@
 #include "kernel/base/kernel_constants.h"
 #include "framework/parameters/par_factory.h"
 
-KAM_CurvatureAnalysisControl::KAM_CurvatureAnalysisControl(int runId, const KAM_CmdOperatorBase_ptr& op,
-                                                           const KAM_ParameterListUI_ptr& list)
-    : KAM_AnalysisCmdControlBase(runId, op, list) {}
-
-KAM_CurvatureAnalysisControl::~KAM_CurvatureAnalysisControl() = default;
-
 void KAM_CurvatureAnalysisControl::Close() {
     KAM_AnalysisCmdControlBase::Close();
     if (m_state != kClosedAfterCancel && m_state != kClosedAfterOk) return;
@@ -24,12 +19,6 @@ void KAM_CurvatureAnalysisControl::Close() {
     for (KAM_ValueParameterUI_ptr* p : {&m_selectButton, &m_displayMode, &m_uDirection, &m_vDirection, &m_invert,
                                         &m_graphs, &m_points, &m_scalingFactor, &m_adjustScale, &m_showMin, &m_showMax})
         p->Reset();
-}
-
-KAM_ValueParameterUI_ptr KAM_CurvatureAnalysisControl::Find(const char* key) const {
-    KAM_ValueParameterUI_ptr p;
-    if (m_listUI) (void)m_listUI->GetValueParameterUI(key, p);
-    return p;
 }
 
 void KAM_CurvatureAnalysisControl::CreateParameterUI() {
@@ -66,7 +55,7 @@ void KAM_CurvatureAnalysisControl::CreateParameterUI() {
 
     SetRangeIfDifferent(m_graphs, 2, 100, 1);
     SetRangeIfDifferent(m_points, 2, 1000, 1);
-    SetRangeIfDifferent(m_scalingFactor, 0, kMaxScalingFactor, 1);
+    SetRangeIfDifferent(m_scalingFactor, 0, kMaxGraphScalingFactor, 1);
 
     if (m_showMin) m_showMin->SetBoolValue(true, true);
     if (m_showMax) m_showMax->SetBoolValue(true, true);
@@ -115,8 +104,8 @@ void KAM_CurvatureAnalysisControl::HandleParameterDependencies(const KAM_String&
         const double suggestion = curvature->GetSuggestedScale();
         if (suggestion == KAM_UNSET_VALUE || !std::isfinite(suggestion)) return;
         double d = std::floor(suggestion * 1000.0 + 0.5) / 1000.0;
-        if (d >= kMaxScalingFactor)
-            d = kMaxScalingFactor;
+        if (d >= kMaxGraphScalingFactor)
+            d = kMaxGraphScalingFactor;
         else if (d <= 0.0)
             d = 0.0;
         RememberScale(d);

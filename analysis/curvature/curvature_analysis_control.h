@@ -3,6 +3,7 @@
 // per display mode and offers the calculation's suggested scale.
 #pragma once
 
+#include "framework/parameters/parameter_values.h"
 #include "framework/analysis/analysis_control_base.h"
 #include "framework/parameters/parameter_ui.h"
 #include "framework/parameters/selection_parameter.h"
@@ -14,10 +15,7 @@ class KAM_CurvatureAnalysisControl : public KAM_AnalysisCmdControlBase {
                      "KAM_ControlBase", "KAM_EventSubscriber")
 
 public:
-    static constexpr double kMaxScalingFactor = 10000000.0;
-
-    KAM_CurvatureAnalysisControl(int runId, const KAM_CmdOperatorBase_ptr& op, const KAM_ParameterListUI_ptr& list);
-    ~KAM_CurvatureAnalysisControl() override;
+    using KAM_AnalysisCmdControlBase::KAM_AnalysisCmdControlBase;
 
     void Close() override;
     void CreateParameterUI() override;
@@ -30,7 +28,7 @@ public:
     double GetRememberedScale(int displayMode) const { return displayMode == 1 ? m_radiusScale : m_curvatureScale; }
 
 private:
-    KAM_ValueParameterUI_ptr Find(const char* key) const;
+    KAM_ValueParameterUI_ptr Find(const char* key) const { return ValueUI(m_listUI, key); }
     int DisplayMode() const;
     void RememberScale(double scale);
 

@@ -9,6 +9,7 @@
 
 #include "framework/parameters/par_factory.h"
 #include "kernel/base/kernel_constants.h"
+#include "framework/analysis/definition_parameter_list.h"
 
 namespace {
 
@@ -83,20 +84,6 @@ KAM_String KAM_CurvatureAnalysisDefinition::GetActivityFlagKey() const {
     return key;
 }
 
-int KAM_CurvatureAnalysisDefinition::Write(KAM_BinaryWriter& writer) const {
-    if (!IsRegistered() && !Register(false)) return kNotRegistered;
-    const KAM_ParameterList_ptr list = GetParameterList();
-    if (!list) return kStreamFailed;
-    const int n = list->Write(writer);
-    return n > 0 ? n : kStreamFailed;
-}
-
-int KAM_CurvatureAnalysisDefinition::Read(KAM_BinaryReader& reader) {
-    if (!IsRegistered() && !Register(false)) return kNotRegistered;
-    const int n = KAM_AnalysisDefinition::Read(reader);
-    return n > 0 ? n : kStreamFailed;
-}
-
 void KAM_CurvatureAnalysisDefinition::InitInputGroups() {
     if (GetInputGroup(0).m_mode != kInputObjectList) {
         SetInputGroup(0, kInputObjectList, kCurvatureSelectedObjects);
@@ -108,22 +95,19 @@ void KAM_CurvatureAnalysisDefinition::InitInputGroups() {
 
 KAM_ParameterList_ptr KAM_CurvatureAnalysisDefinition::CreateParameters(const KAM_ParameterList_ptr& parent,
                                                                         const KAM_String& listName, bool lock) {
-    KAM_ParameterList_ptr list = parent ? KAM_ParFactory::CreateParameterList(parent, listName, 1)
-                                        : KAM_ParFactory::CreateRootParameterList(listName, 1);
-    if (!list) return list;
-    KAM_ParFactory::CreateIntParameter(list, kCurvatureNbOfGraphs, 10, 1);
-    KAM_ParFactory::CreateIntParameter(list, kCurvatureNbOfPoints, 20, 1);
-    KAM_ParFactory::CreateIntParameter(list, kCurvatureDisplayMode, 0, 1);
-    KAM_ParFactory::CreateBoolParameter(list, kCurvatureUDirection, true, 1);
-    KAM_ParFactory::CreateBoolParameter(list, kCurvatureVDirection, false, 1);
-    KAM_ParFactory::CreateBoolParameter(list, kCurvatureInvertGraphDirection, false, 1);
-    KAM_ParFactory::CreateDoubleParameter(list, kCurvatureScalingFactor, 20.0, 1);
-    KAM_ParFactory::CreateBoolParameter(list, kCurvatureAdjustScale, false, 1);
-    KAM_ParFactory::CreateBoolParameter(list, kCurvatureShowMin, false, 1);
-    KAM_ParFactory::CreateBoolParameter(list, kCurvatureShowMax, true, 1);
-    KAM_ParFactory::CreateObjListParameter(list, kCurvatureSelectedObjects, 1);
-    if (lock && !list->IsLocked()) list->SetLocked(true);
-    return list;
+    return KAM_MakeDefinitionList(parent, listName, lock, [&](const KAM_ParameterList_ptr& list) {
+        KAM_ParFactory::CreateIntParameter(list, kCurvatureNbOfGraphs, 10, 1);
+        KAM_ParFactory::CreateIntParameter(list, kCurvatureNbOfPoints, 20, 1);
+        KAM_ParFactory::CreateIntParameter(list, kCurvatureDisplayMode, 0, 1);
+        KAM_ParFactory::CreateBoolParameter(list, kCurvatureUDirection, true, 1);
+        KAM_ParFactory::CreateBoolParameter(list, kCurvatureVDirection, false, 1);
+        KAM_ParFactory::CreateBoolParameter(list, kCurvatureInvertGraphDirection, false, 1);
+        KAM_ParFactory::CreateDoubleParameter(list, kCurvatureScalingFactor, 20.0, 1);
+        KAM_ParFactory::CreateBoolParameter(list, kCurvatureAdjustScale, false, 1);
+        KAM_ParFactory::CreateBoolParameter(list, kCurvatureShowMin, false, 1);
+        KAM_ParFactory::CreateBoolParameter(list, kCurvatureShowMax, true, 1);
+        KAM_ParFactory::CreateObjListParameter(list, kCurvatureSelectedObjects, 1);
+    });
 }
 
 void KAM_CurvatureAnalysisDefinition::BuildLocalParameterListUI(const KAM_ParameterListUI_ptr& parent,

@@ -2,7 +2,9 @@
 // inside a modelling command, with its computing part KAM_CurvatureAnalysisDefinitionImpl.
 #pragma once
 
+#include "analysis/geometry/analysis_values.h"
 #include "analysis/geometry/curvature_analysis_calculation.h"
+#include "framework/analysis/definition_record.h"
 #include "framework/analysis/rhino_analysis_definition.h"
 #include "framework/parameters/parameter_ui.h"
 
@@ -70,16 +72,16 @@ class KAM_CurvatureAnalysisDefinition : public KAM_Rhino_AnalysisDefinition {
     KAM_DECLARE_SERIALIZABLE(KAM_CurvatureAnalysisDefinition, 1502, 1)
 
 public:
-    static constexpr int kNotRegistered = -1;
-    static constexpr double kMaxScalingFactor = 10000000.0;
+    static constexpr int kNotRegistered = kDefinitionNotRegistered;
+    static constexpr double kMaxScalingFactor = kMaxGraphScalingFactor;
 
     KAM_CurvatureAnalysisDefinition();
     ~KAM_CurvatureAnalysisDefinition() override;
 
     static void ActivityFlagKey(KAM_String& out, const KAM_String& instance);
 
-    int Write(KAM_BinaryWriter& writer) const override;
-    int Read(KAM_BinaryReader& reader) override;
+    int Write(KAM_BinaryWriter& writer) const override { return KAM_WriteDefinitionList(*this, writer); }
+    int Read(KAM_BinaryReader& reader) override { return KAM_ReadDefinitionRecord(*this, reader); }
 
     KAM_String GetActivityFlagKey() const override;
     void InitInputGroups() override;

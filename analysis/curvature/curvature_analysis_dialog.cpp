@@ -7,18 +7,12 @@
 #include "analysis/curvature/curvature_analysis_definition.h"
 #include "framework/analysis/analysis_definition.h"
 #include "platform/mfc/afx_win_app.h"
+#include "ui/dialog_layout.h"
 
 namespace {
 
 constexpr int kRadioWidth = 80;
 constexpr int kCompactHeight = 16;
-
-void Sized(KAM_Dialog& dialog, ETSLayoutPane& pane, CWnd& window, int width) {
-    CRect r;
-    window.GetWindowRect(&r);
-    const CSize size(width, r.Height());
-    (void)dialog.AddItem(pane, &window, ETS_NORESIZE, size, size);
-}
 
 }  // namespace
 

@@ -19,12 +19,6 @@ int FirstKind(const KAM_SelectionParameter_ptr& selection) {
 
 }  // namespace
 
-KAM_DeviationAnalysisControl::KAM_DeviationAnalysisControl(int runId, const KAM_CmdOperatorBase_ptr& op,
-                                                           const KAM_ParameterListUI_ptr& list)
-    : KAM_AnalysisCmdControlBase(runId, op, list) {}
-
-KAM_DeviationAnalysisControl::~KAM_DeviationAnalysisControl() = default;
-
 void KAM_DeviationAnalysisControl::Close() {
     KAM_AnalysisCmdControlBase::Close();
     if (m_state != kClosedAfterCancel && m_state != kClosedAfterOk) return;
@@ -34,12 +28,6 @@ void KAM_DeviationAnalysisControl::Close() {
          {&m_objectButton, &m_referenceButton, &m_direction, &m_graphs, &m_points, &m_scaling, &m_directionPlane,
           &m_invert, &m_minFilter, &m_minFilterValue, &m_maxFilter, &m_maxFilterValue, &m_showMin, &m_showMax})
         p->Reset();
-}
-
-KAM_ValueParameterUI_ptr KAM_DeviationAnalysisControl::Find(const char* key) const {
-    KAM_ValueParameterUI_ptr p;
-    if (m_listUI) (void)m_listUI->GetValueParameterUI(key, p);
-    return p;
 }
 
 void KAM_DeviationAnalysisControl::ConfigureSelection(const KAM_SelectionParameter_ptr& selection, bool references) {

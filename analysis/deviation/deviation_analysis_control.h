@@ -3,6 +3,7 @@
 // the picked kinds and recomputes once both selections hold.
 #pragma once
 
+#include "framework/parameters/parameter_values.h"
 #include "framework/analysis/analysis_control_base.h"
 #include "framework/parameters/parameter_ui.h"
 #include "framework/parameters/selection_parameter.h"
@@ -17,8 +18,7 @@ class KAM_DeviationAnalysisControl : public KAM_AnalysisCmdControlBase {
 public:
     static constexpr double kFilterLimit = 100000.0;
 
-    KAM_DeviationAnalysisControl(int runId, const KAM_CmdOperatorBase_ptr& op, const KAM_ParameterListUI_ptr& list);
-    ~KAM_DeviationAnalysisControl() override;
+    using KAM_AnalysisCmdControlBase::KAM_AnalysisCmdControlBase;
 
     void Close() override;
     void CreateParameterUI() override;
@@ -38,7 +38,7 @@ public:
     bool IsSelectionRunning() const { return m_selectionRunning; }
 
 private:
-    KAM_ValueParameterUI_ptr Find(const char* key) const;
+    KAM_ValueParameterUI_ptr Find(const char* key) const { return ValueUI(m_listUI, key); }
     void ConfigureSelection(const KAM_SelectionParameter_ptr& selection, bool references);
     void KeepFiltersApart();
 

@@ -11,6 +11,8 @@
 #include "framework/parameters/par_factory.h"
 #include "kernel/base/kernel_constants.h"
 #include "kernel/base/plane.h"
+#include "framework/analysis/definition_parameter_list.h"
+#include "framework/analysis/tool_position.h"
 
 namespace {
 
@@ -39,20 +41,6 @@ KAM_String KAM_DeviationAnalysisDefinition::GetActivityFlagKey() const {
     return key;
 }
 
-int KAM_DeviationAnalysisDefinition::Write(KAM_BinaryWriter& writer) const {
-    if (!IsRegistered() && !Register(false)) return kNotRegistered;
-    const KAM_ParameterList_ptr list = GetParameterList();
-    if (!list) return kStreamFailed;
-    const int n = list->Write(writer);
-    return n > 0 ? n : kStreamFailed;
-}
-
-int KAM_DeviationAnalysisDefinition::Read(KAM_BinaryReader& reader) {
-    if (!IsRegistered() && !Register(false)) return kNotRegistered;
-    const int n = KAM_AnalysisDefinition::Read(reader);
-    return n > 0 ? n : kStreamFailed;
-}
-
 void KAM_DeviationAnalysisDefinition::InitInputGroups() {
     const char* keys[2] = {kDeviationSelectedObjects, kDeviationSelectedReferences};
     for (int g = 0; g < 2; ++g) {
@@ -64,28 +52,25 @@ void KAM_DeviationAnalysisDefinition::InitInputGroups() {
 
 KAM_ParameterList_ptr KAM_DeviationAnalysisDefinition::CreateParameters(const KAM_ParameterList_ptr& parent,
                                                                         const KAM_String& listName, bool lock) {
-    KAM_ParameterList_ptr list = parent ? KAM_ParFactory::CreateParameterList(parent, listName, 1)
-                                        : KAM_ParFactory::CreateRootParameterList(listName, 1);
-    if (!list) return list;
-    KAM_ParFactory::CreateIntParameter(list, kDeviationProjectionMode, 0, 1);
-    KAM_ParFactory::CreateIntParameter(list, kDeviationNbOfPoints, 20, 1);
-    KAM_ParFactory::CreateIntParameter(list, kDeviationNbOfGraphs, 10, 1);
-    KAM_ParFactory::CreateDoubleParameter(list, kDeviationScalingFactor, 1.0, 1);
-    KAM_ParFactory::CreateBoolParameter(list, kDeviationTakeSurfaceEdges, false, 1);
-    KAM_ParFactory::CreatePlaneParameter(list, kDeviationDirectionPlane, 1);
-    KAM_ParFactory::CreateBoolParameter(list, kDeviationInvertUV, false, 1);
-    KAM_ParFactory::CreateBoolParameter(list, kDeviationMinFilter, false, 1);
-    KAM_ParFactory::CreateDoubleParameter(list, kDeviationMinFilterValue, 0.0, 1);
-    KAM_ParFactory::CreateBoolParameter(list, kDeviationMaxFilter, false, 1);
-    KAM_ParFactory::CreateDoubleParameter(list, kDeviationMaxFilterValue, 100000.0, 1);
-    KAM_ParFactory::CreateDoubleParameter(list, kDeviationResultMaxDev, KAM_UNSET_VALUE, 1);
-    KAM_ParFactory::CreateDoubleParameter(list, kDeviationResultMinDev, KAM_UNSET_VALUE, 1);
-    KAM_ParFactory::CreateBoolParameter(list, kDeviationShowMin, true, 1);
-    KAM_ParFactory::CreateBoolParameter(list, kDeviationShowMax, true, 1);
-    KAM_ParFactory::CreateObjListParameter(list, kDeviationSelectedObjects, 1);
-    KAM_ParFactory::CreateObjListParameter(list, kDeviationSelectedReferences, 1);
-    if (lock && !list->IsLocked()) list->SetLocked(true);
-    return list;
+    return KAM_MakeDefinitionList(parent, listName, lock, [&](const KAM_ParameterList_ptr& list) {
+        KAM_ParFactory::CreateIntParameter(list, kDeviationProjectionMode, 0, 1);
+        KAM_ParFactory::CreateIntParameter(list, kDeviationNbOfPoints, 20, 1);
+        KAM_ParFactory::CreateIntParameter(list, kDeviationNbOfGraphs, 10, 1);
+        KAM_ParFactory::CreateDoubleParameter(list, kDeviationScalingFactor, 1.0, 1);
+        KAM_ParFactory::CreateBoolParameter(list, kDeviationTakeSurfaceEdges, false, 1);
+        KAM_ParFactory::CreatePlaneParameter(list, kDeviationDirectionPlane, 1);
+        KAM_ParFactory::CreateBoolParameter(list, kDeviationInvertUV, false, 1);
+        KAM_ParFactory::CreateBoolParameter(list, kDeviationMinFilter, false, 1);
+        KAM_ParFactory::CreateDoubleParameter(list, kDeviationMinFilterValue, 0.0, 1);
+        KAM_ParFactory::CreateBoolParameter(list, kDeviationMaxFilter, false, 1);
+        KAM_ParFactory::CreateDoubleParameter(list, kDeviationMaxFilterValue, 100000.0, 1);
+        KAM_ParFactory::CreateDoubleParameter(list, kDeviationResultMaxDev, KAM_UNSET_VALUE, 1);
+        KAM_ParFactory::CreateDoubleParameter(list, kDeviationResultMinDev, KAM_UNSET_VALUE, 1);
+        KAM_ParFactory::CreateBoolParameter(list, kDeviationShowMin, true, 1);
+        KAM_ParFactory::CreateBoolParameter(list, kDeviationShowMax, true, 1);
+        KAM_ParFactory::CreateObjListParameter(list, kDeviationSelectedObjects, 1);
+        KAM_ParFactory::CreateObjListParameter(list, kDeviationSelectedReferences, 1);
+    });
 }
 
 void KAM_DeviationAnalysisDefinition::BuildLocalParameterListUI(const KAM_ParameterListUI_ptr& parent,
@@ -301,24 +286,9 @@ bool KAM_DeviationAnalysisDefinition::NeedsRecalculation(const KAM_String& key) 
 }
 
 bool KAM_DeviationAnalysisDefinition::ResetToolPosition() {
-    KAM_FeatureList groups[2];
-    const KAM_ParameterList_ptr list = GetParameterList();
-    GetInputFeatures(0, list, groups[0]);
-    GetInputFeatures(1, list, groups[1]);
-    if (groups[0].IsEmpty() && groups[1].IsEmpty()) {
-        SetToolPosition(KAM_Point3d(0.0, 0.0, 0.0));
-        return false;
-    }
-    ON_3dPoint lo[2], hi[2], centre[2];
-    double diagonal[2] = {-1.0, -1.0};
-    for (int g = 0; g < 2; ++g) {
-        if (groups[g].IsEmpty()) continue;
-        GetFeaturesBoundingBox(groups[g], lo[g], hi[g], centre[g]);
-        diagonal[g] = (hi[g] - lo[g]).Length();
-    }
-    const int g = groups[1].IsEmpty() || diagonal[0] >= diagonal[1] ? 0 : 1;
-    SetToolPosition(KAM_Point3d(centre[g].x, centre[g].y, centre[g].z));
-    return true;
+    // The larger box; the objects' one on a tie.
+    return KAM_PlaceToolAtGroupBox(
+        *this, [](double objects, double references) { return references < 0 || objects >= references ? 0 : 1; });
 }
 
 void KAM_DeviationAnalysisDefinition::UpdateUI(const KAM_ParameterListUI_ptr& ui, const KAM_String& changedKey) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "analysis/deviation/deviation_analysis_calculation.h"
+#include "framework/analysis/definition_record.h"
 #include "framework/analysis/rhino_analysis_definition.h"
 #include "framework/parameters/parameter_ui.h"
 
@@ -35,7 +36,7 @@ class KAM_DeviationAnalysisDefinition : public KAM_Rhino_AnalysisDefinition {
     KAM_DECLARE_SERIALIZABLE(KAM_DeviationAnalysisDefinition, 1501, 1)
 
 public:
-    static constexpr int kNotRegistered = -1;
+    static constexpr int kNotRegistered = kDefinitionNotRegistered;
     // Counts above these come from stored documents or scripts and are cut to them (the dialogs'
     // range); a restored analysis is calculated inside the document read.
     static constexpr int kMaxPoints = 1000;
@@ -47,8 +48,8 @@ public:
 
     static void ActivityFlagKey(KAM_String& out, const KAM_String& instance);
 
-    int Write(KAM_BinaryWriter& writer) const override;
-    int Read(KAM_BinaryReader& reader) override;
+    int Write(KAM_BinaryWriter& writer) const override { return KAM_WriteDefinitionList(*this, writer); }
+    int Read(KAM_BinaryReader& reader) override { return KAM_ReadDefinitionRecord(*this, reader); }
 
     KAM_String GetActivityFlagKey() const override;
     void InitInputGroups() override;

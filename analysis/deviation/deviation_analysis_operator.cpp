@@ -3,19 +3,6 @@
 
 #include "analysis/deviation/deviation_analysis_definition.h"
 
-KAM_DeviationAnalysisOperator::~KAM_DeviationAnalysisOperator() = default;
-
-void KAM_DeviationAnalysisOperator::Configure() {
-    SetCommandId(kCommandId);
-    SetMenuText(kScriptText);
-    SetDefinitionName(kDefinitionName);
-    SetBitmapId(kBitmapId);
-}
-
-void KAM_DeviationAnalysisOperator::CreateDefinition() {
-    m_definition = KAM_AnalysisDefinition_ptr::Adopt(new KAM_DeviationAnalysisDefinition);
-}
-
 void KAM_DeviationAnalysisOperator::BindParameters() {
     if (m_definition) m_definition->InitInputGroups();
     m_selectedObjects.Reset();

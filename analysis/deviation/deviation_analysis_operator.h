@@ -2,11 +2,12 @@
 // deviation definition and the two object lists of its test objects and references.
 #pragma once
 
-#include "framework/analysis/analysis_cmd_operator.h"
+#include "analysis/deviation/deviation_analysis_definition.h"
+#include "framework/analysis/analysis_operator_of.h"
 #include "framework/commands/command_id.h"
 #include "framework/parameters/obj_list_parameter.h"
 
-class KAM_DeviationAnalysisOperator : public KAM_AnalysisCmdOperator {
+class KAM_DeviationAnalysisOperator : public KAM_AnalysisOperatorOf<KAM_DeviationAnalysisDefinition> {
     KAM_DECLARE_KIND(KAM_DeviationAnalysisOperator, "KAM_AnalysisCmdOperator", "KAM_CmdOperatorBase",
                      "KAM_EventSubscriber")
 
@@ -18,13 +19,11 @@ public:
     static constexpr const wchar_t* kScriptText = L"! TQDeviationAnalysis";
 
     KAM_DeviationAnalysisOperator() = default;
-    ~KAM_DeviationAnalysisOperator() override;
 
     // What the command does before DefineParameters: the command id, the command name from the
     // row's script text, the definition name and the bitmap id.
-    void Configure();
+    void Configure() { KAM_ConfigureFromRow(*this); }
 
-    void CreateDefinition() override;
     // The definition's input groups, then the two object lists of the command's list.
     void BindParameters() override;
     KAM_WString GetDisplayName() const override { return L"Deviation"; }

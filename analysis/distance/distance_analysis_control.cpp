@@ -5,12 +5,6 @@
 #include "framework/parameters/par_factory.h"
 #include "framework/parameters/selection_setup.h"
 
-KAM_DistanceAnalysisControl::KAM_DistanceAnalysisControl(int runId, const KAM_CmdOperatorBase_ptr& op,
-                                                         const KAM_ParameterListUI_ptr& list)
-    : KAM_AnalysisCmdControlBase(runId, op, list) {}
-
-KAM_DistanceAnalysisControl::~KAM_DistanceAnalysisControl() = default;
-
 void KAM_DistanceAnalysisControl::Close() {
     KAM_AnalysisCmdControlBase::Close();
     if (m_state != kClosedAfterCancel && m_state != kClosedAfterOk) return;

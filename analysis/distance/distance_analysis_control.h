@@ -14,8 +14,7 @@ class KAM_DistanceAnalysisControl : public KAM_AnalysisCmdControlBase {
                      "KAM_ControlBase", "KAM_EventSubscriber")
 
 public:
-    KAM_DistanceAnalysisControl(int runId, const KAM_CmdOperatorBase_ptr& op, const KAM_ParameterListUI_ptr& list);
-    ~KAM_DistanceAnalysisControl() override;
+    using KAM_AnalysisCmdControlBase::KAM_AnalysisCmdControlBase;
 
     void Close() override;
     void CreateParameterUI() override;

@@ -8,6 +8,8 @@
 #include "framework/parameters/par_factory.h"
 #include "framework/parameters/value_parameter.h"
 #include "kernel/base/plane.h"
+#include "framework/analysis/definition_parameter_list.h"
+#include "framework/analysis/tool_position.h"
 
 KAM_DistanceAnalysisDefinition::KAM_DistanceAnalysisDefinition() : m_impl(new KAM_DistanceAnalysisDefinitionImpl) {}
 
@@ -15,33 +17,16 @@ KAM_DistanceAnalysisDefinition::~KAM_DistanceAnalysisDefinition() { m_impl->Rele
 
 KAM_String KAM_DistanceAnalysisDefinition::GetActivityFlagKey() const { return MakeInstanceKey(kDistanceActivityFlag); }
 
-int KAM_DistanceAnalysisDefinition::Write(KAM_BinaryWriter& writer) const {
-    if (!IsRegistered() && !Register(false)) return kNotRegistered;
-    const KAM_ParameterList_ptr list = GetParameterList();
-    if (!list) return kStreamFailed;
-    const int n = list->Write(writer);
-    return n > 0 ? n : kStreamFailed;
-}
-
-int KAM_DistanceAnalysisDefinition::Read(KAM_BinaryReader& reader) {
-    if (!IsRegistered() && !Register(false)) return kNotRegistered;
-    const int n = KAM_AnalysisDefinition::Read(reader);
-    return n > 0 ? n : kStreamFailed;
-}
-
 KAM_ParameterList_ptr KAM_DistanceAnalysisDefinition::CreateParameters(const KAM_ParameterList_ptr& parent,
                                                                        const KAM_String& listName, bool lock) {
-    KAM_ParameterList_ptr list = parent ? KAM_ParFactory::CreateParameterList(parent, listName, 1)
-                                        : KAM_ParFactory::CreateRootParameterList(listName, 1);
-    if (!list) return list;
-    KAM_ParFactory::CreateBoolParameter(list, kDistanceProjectToCPlane, false, 1);
-    KAM_ParFactory::CreatePlaneParameter(list, kDistanceResultPlane, 1);
-    KAM_ParFactory::CreateDoubleParameter(list, kDistanceResult, 0.0, 1);
-    KAM_ParFactory::CreateDoubleParameter(list, kDistanceX, 0.0, 1);
-    KAM_ParFactory::CreateDoubleParameter(list, kDistanceY, 0.0, 1);
-    KAM_ParFactory::CreateDoubleParameter(list, kDistanceZ, 0.0, 1);
-    if (lock && !list->IsLocked()) list->SetLocked(true);
-    return list;
+    return KAM_MakeDefinitionList(parent, listName, lock, [&](const KAM_ParameterList_ptr& list) {
+        KAM_ParFactory::CreateBoolParameter(list, kDistanceProjectToCPlane, false, 1);
+        KAM_ParFactory::CreatePlaneParameter(list, kDistanceResultPlane, 1);
+        KAM_ParFactory::CreateDoubleParameter(list, kDistanceResult, 0.0, 1);
+        KAM_ParFactory::CreateDoubleParameter(list, kDistanceX, 0.0, 1);
+        KAM_ParFactory::CreateDoubleParameter(list, kDistanceY, 0.0, 1);
+        KAM_ParFactory::CreateDoubleParameter(list, kDistanceZ, 0.0, 1);
+    });
 }
 
 bool KAM_DistanceAnalysisDefinition::Calculate(int) {
@@ -109,23 +94,8 @@ bool KAM_DistanceAnalysisDefinition::NeedsRecalculation(const KAM_String& key) {
 }
 
 bool KAM_DistanceAnalysisDefinition::ResetToolPosition() {
-    KAM_FeatureList groups[2];
-    const KAM_ParameterList_ptr list = GetParameterList();
-    GetInputFeatures(0, list, groups[0]);
-    GetInputFeatures(1, list, groups[1]);
-    if (groups[0].IsEmpty() && groups[1].IsEmpty()) {
-        SetToolPosition(KAM_Point3d(0.0, 0.0, 0.0));
-        return false;
-    }
-    ON_3dPoint lo[2], hi[2], centre[2];
-    double diagonal[2] = {-1.0, -1.0};
-    for (int g = 0; g < 2; ++g) {
-        if (groups[g].IsEmpty()) continue;
-        GetFeaturesBoundingBox(groups[g], lo[g], hi[g], centre[g]);
-        diagonal[g] = (hi[g] - lo[g]).Length();
-    }
     // The objects' box only when the references' is strictly larger.
-    const int g = groups[1].IsEmpty() || (!groups[0].IsEmpty() && diagonal[1] > diagonal[0]) ? 0 : 1;
-    SetToolPosition(KAM_Point3d(centre[g].x, centre[g].y, centre[g].z));
-    return true;
+    return KAM_PlaceToolAtGroupBox(*this, [](double objects, double references) {
+        return references < 0 || (objects >= 0 && references > objects) ? 0 : 1;
+    });
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "analysis/distance/distance_analysis_definition_impl.h"
+#include "framework/analysis/definition_record.h"
 #include "framework/analysis/rhino_analysis_definition.h"
 
 // Parameter keys (each followed by the definition's instance string, except the plane).
@@ -25,13 +26,13 @@ class KAM_DistanceAnalysisDefinition : public KAM_Rhino_AnalysisDefinition {
     KAM_DECLARE_SERIALIZABLE(KAM_DistanceAnalysisDefinition, 1503, 1)
 
 public:
-    static constexpr int kNotRegistered = -1;
+    static constexpr int kNotRegistered = kDefinitionNotRegistered;
 
     KAM_DistanceAnalysisDefinition();
     ~KAM_DistanceAnalysisDefinition() override;
 
-    int Write(KAM_BinaryWriter& writer) const override;
-    int Read(KAM_BinaryReader& reader) override;
+    int Write(KAM_BinaryWriter& writer) const override { return KAM_WriteDefinitionList(*this, writer); }
+    int Read(KAM_BinaryReader& reader) override { return KAM_ReadDefinitionRecord(*this, reader); }
 
     KAM_String GetActivityFlagKey() const override;
     // False when nothing could be measured; the parameters and the result then stay as they were.

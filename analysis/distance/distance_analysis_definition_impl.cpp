@@ -146,8 +146,6 @@ KAM_DistanceAnalysisDefinitionImpl::KAM_DistanceAnalysisDefinitionImpl()
     (void)m_plane.CreateFromNormal(KAM_Point3d(0, 0, 0), KAM_Point3d(0, 0, 0));
 }
 
-KAM_DistanceAnalysisDefinitionImpl::~KAM_DistanceAnalysisDefinitionImpl() = default;
-
 bool KAM_DistanceAnalysisDefinitionImpl::Calculate(const KAM_FeatureList& group0, const KAM_FeatureList& group1) {
     m_distance = KAM_UNSET_VALUE;
     m_a = m_b = KAM_Point3d(0, 0, 0);

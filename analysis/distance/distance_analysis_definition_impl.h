@@ -14,7 +14,6 @@ class KAM_DistanceAnalysisDefinitionImpl : public KAM_BaseUnknown {
 
 public:
     KAM_DistanceAnalysisDefinitionImpl();
-    ~KAM_DistanceAnalysisDefinitionImpl() override;
 
     // False for an empty group, and when no pair could be measured (a first object that is no host
     // object or of no known kind, every pair skipped or unreadable): the distance is then left unset

@@ -11,12 +11,6 @@ KAM_DistanceAnalysisOperator::KAM_DistanceAnalysisOperator() {
     SetBitmapId(kBitmapId);
 }
 
-KAM_DistanceAnalysisOperator::~KAM_DistanceAnalysisOperator() = default;
-
-void KAM_DistanceAnalysisOperator::CreateDefinition() {
-    m_definition = KAM_AnalysisDefinition_ptr::Adopt(new KAM_DistanceAnalysisDefinition);
-}
-
 void KAM_DistanceAnalysisOperator::BindParameters() {
     m_selectedObject.Reset();
     m_selectedReferences.Reset();

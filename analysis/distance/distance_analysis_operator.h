@@ -2,11 +2,12 @@
 // distance definition and the object lists of the measured object and its reference.
 #pragma once
 
-#include "framework/analysis/analysis_cmd_operator.h"
+#include "analysis/distance/distance_analysis_definition.h"
+#include "framework/analysis/analysis_operator_of.h"
 #include "framework/commands/command_id.h"
 #include "framework/parameters/obj_list_parameter.h"
 
-class KAM_DistanceAnalysisOperator : public KAM_AnalysisCmdOperator {
+class KAM_DistanceAnalysisOperator : public KAM_AnalysisOperatorOf<KAM_DistanceAnalysisDefinition> {
     KAM_DECLARE_KIND(KAM_DistanceAnalysisOperator, "KAM_AnalysisCmdOperator", "KAM_CmdOperatorBase",
                      "KAM_EventSubscriber")
 
@@ -19,9 +20,7 @@ public:
 
     // Configured as its family here: command id, name from the row's script, definition name, bitmap.
     KAM_DistanceAnalysisOperator();
-    ~KAM_DistanceAnalysisOperator() override;
 
-    void CreateDefinition() override;
     // The two object lists in the command's list as input groups 0 and 1.
     void BindParameters() override;
     KAM_WString GetDisplayName() const override { return L"Distance"; }

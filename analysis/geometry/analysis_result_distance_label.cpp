@@ -3,8 +3,6 @@
 
 KAM_AnalysisResultDistanceLabel::KAM_AnalysisResultDistanceLabel() : KAM_AnalysisResultElement(kKindDistanceLabel) {}
 
-KAM_AnalysisResultDistanceLabel::~KAM_AnalysisResultDistanceLabel() = default;
-
 void KAM_AnalysisResultDistanceLabel::SetPoints(const ON_3dPoint& a, const ON_3dPoint& b) {
     if (!(a == m_a)) m_a = a;
     if (!(b == m_b)) m_b = b;

@@ -9,7 +9,6 @@ class KAM_AnalysisResultDistanceLabel : public KAM_AnalysisResultElement {
 
 public:
     KAM_AnalysisResultDistanceLabel();
-    ~KAM_AnalysisResultDistanceLabel() override;
 
     // Each point is replaced only when it differs; the element is marked changed in any case.
     void SetPoints(const ON_3dPoint& a, const ON_3dPoint& b);

@@ -35,7 +35,6 @@ KAM_ON_Surf2CurveMatchingDiag::KAM_ON_Surf2CurveMatchingDiag(const ON_CurveOnSur
 }
 
 KAM_ON_Surf2CurveMatchingDiag::~KAM_ON_Surf2CurveMatchingDiag() {
-    Reset();
     if (m_ownsNeighbour) delete m_neighbour;
 }
 
@@ -43,27 +42,6 @@ bool KAM_ON_Surf2CurveMatchingDiag::HasValidInput() const { return EdgeIsComplet
 
 bool KAM_ON_Surf2CurveMatchingDiag::IsComputed(int bits) const {
     return bits == kMatchingPosition && m_position.IsComputed();
-}
-
-double KAM_ON_Surf2CurveMatchingDiag::GetReferenceParameter(int i) const {
-    if (i < 0 || i >= GetSampleCount() || i >= m_referenceParameters.Count()) return KAM_UNSET_VALUE;
-    return m_referenceParameters[i];
-}
-
-const ON_3dPoint* KAM_ON_Surf2CurveMatchingDiag::GetReferencePoint(int i) const {
-    return i < GetSampleCount() ? m_referencePoints.At(i) : nullptr;
-}
-
-bool KAM_ON_Surf2CurveMatchingDiag::GetPositionDeviation(int i, double& value) const {
-    if (!m_position.IsComputed() || i < 0 || i >= GetSampleCount() || i >= m_referencePoints.Count()) return false;
-    value = m_samplePoints[i].DistanceTo(m_referencePoints[i]);
-    return true;
-}
-
-void KAM_ON_Surf2CurveMatchingDiag::Reset() {
-    KAM_ON_SurfaceMatchingDiagBase::Reset();
-    m_referenceParameters.Empty();
-    m_referencePoints.Empty();
 }
 
 bool KAM_ON_Surf2CurveMatchingDiag::GetOverlapInterval(ON_Interval& interval) const {
@@ -93,13 +71,7 @@ bool KAM_ON_Surf2CurveMatchingDiag::ComputeDeviations(int bits) {
 KAM_ON_Surf2MultCurveMatchingDiag::KAM_ON_Surf2MultCurveMatchingDiag(const ON_CurveOnSurface* edge, int count,
                                                                      const ON_Curve* const* curves)
     : KAM_ON_SurfaceMatchingDiagBase(edge, false) {
-    if (count > 0 && curves) {
-        m_curves = new (std::nothrow) const ON_Curve*[static_cast<size_t>(count)];
-        if (m_curves) {
-            m_curveCount = count;
-            for (int i = 0; i < count; ++i) m_curves[i] = curves[i];
-        }
-    }
+    m_curveCount = CopyPointerArray(curves, count, m_curves);
     Reset();
 }
 
@@ -119,25 +91,8 @@ bool KAM_ON_Surf2MultCurveMatchingDiag::IsComputed(int bits) const {
     return bits == kMatchingPosition && m_position.IsComputed();
 }
 
-double KAM_ON_Surf2MultCurveMatchingDiag::GetReferenceParameter(int i) const {
-    if (i < 0 || i >= GetSampleCount() || i >= m_referenceParameters.Count()) return KAM_UNSET_VALUE;
-    return m_referenceParameters[i];
-}
-
-const ON_3dPoint* KAM_ON_Surf2MultCurveMatchingDiag::GetReferencePoint(int i) const {
-    return i < GetSampleCount() ? m_referencePoints.At(i) : nullptr;
-}
-
-bool KAM_ON_Surf2MultCurveMatchingDiag::GetPositionDeviation(int i, double& value) const {
-    if (!m_position.IsComputed() || i < 0 || i >= GetSampleCount() || i >= m_referencePoints.Count()) return false;
-    value = m_samplePoints[i].DistanceTo(m_referencePoints[i]);
-    return true;
-}
-
 void KAM_ON_Surf2MultCurveMatchingDiag::Reset() {
     KAM_ON_SurfaceMatchingDiagBase::Reset();
-    m_referenceParameters.Empty();
-    m_referencePoints.Empty();
     m_nearestCurve.SetCount(0);
 }
 

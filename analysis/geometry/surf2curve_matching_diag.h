@@ -18,18 +18,12 @@ public:
     bool HasValidInput() const override;
     // Only position is ever computed: true only for bits exactly 1 once it is.
     bool IsComputed(int bits) const override;
-    double GetReferenceParameter(int i) const override;
-    const ON_3dPoint* GetReferencePoint(int i) const override;
-    bool GetPositionDeviation(int i, double& value) const override;
-    void Reset() override;
     bool GetOverlapInterval(ON_Interval& interval) const override;
     bool FindReferencePoints() override;
     bool ComputeDeviations(int bits) override;
 
     const ON_Curve* m_neighbour = nullptr;
     bool m_ownsNeighbour = false;
-    ON_SimpleArray<double> m_referenceParameters;
-    ON_Polyline m_referencePoints;
 };
 
 class KAM_ON_Surf2MultCurveMatchingDiag : public KAM_ON_SurfaceMatchingDiagBase {
@@ -42,9 +36,6 @@ public:
 
     bool HasValidInput() const override;
     bool IsComputed(int bits) const override;
-    double GetReferenceParameter(int i) const override;
-    const ON_3dPoint* GetReferencePoint(int i) const override;
-    bool GetPositionDeviation(int i, double& value) const override;
     void Reset() override;
     bool GetOverlapInterval(ON_Interval& interval) const override;
     bool FindReferencePoints() override;
@@ -57,6 +48,4 @@ public:
     const ON_Curve** m_curves = nullptr;
     bool m_ownsCurves = false;  // never set
     KAM_Array<int> m_nearestCurve{10};
-    ON_SimpleArray<double> m_referenceParameters;
-    ON_Polyline m_referencePoints;
 };

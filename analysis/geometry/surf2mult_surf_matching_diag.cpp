@@ -31,14 +31,8 @@ double OtherSide(double x, const ON_Interval& domain) {
 
 KAM_ON_Surf2MultSurfMatchingDiag::KAM_ON_Surf2MultSurfMatchingDiag(const ON_CurveOnSurface* edge, int count,
                                                                    const ON_CurveOnSurface* const* references)
-    : KAM_ON_SurfaceMatchingDiagBase(edge, false) {
-    if (count > 0 && references) {
-        m_references = new (std::nothrow) const ON_CurveOnSurface*[static_cast<size_t>(count)];
-        if (m_references) {
-            m_referenceCount = count;
-            for (int i = 0; i < count; ++i) m_references[i] = references[i];
-        }
-    }
+    : KAM_ON_SurfaceNeighbourDiagBase(edge, false) {
+    m_referenceCount = CopyPointerArray(references, count, m_references);
     Reset();
 }
 
@@ -54,47 +48,13 @@ bool KAM_ON_Surf2MultSurfMatchingDiag::HasValidInput() const {
     return true;
 }
 
-bool KAM_ON_Surf2MultSurfMatchingDiag::IsComputed(int bits) const {
-    if ((bits & kMatchingPosition) && !m_position.IsComputed()) return false;
-    if ((bits & kMatchingTangency) && !m_series.tangencyExtrema.IsComputed()) return false;
-    if ((bits & kMatchingGaussian) && !m_series.gaussianExtrema.IsComputed()) return false;
-    if ((bits & kMatchingCurvature) && !m_series.curvatureExtrema.IsComputed()) return false;
-    if ((bits & kMatchingFlow) && !m_series.flowExtrema.IsComputed()) return false;
-    if ((bits & kMatchingG4) && !m_series.g4Extrema.IsComputed()) return false;
-    return true;
-}
-
-double KAM_ON_Surf2MultSurfMatchingDiag::GetReferenceParameter(int i) const {
-    if (i < 0 || i >= GetSampleCount() || i >= m_referenceParameters.Count()) return KAM_UNSET_VALUE;
-    return m_referenceParameters[i];
-}
-
-const ON_3dPoint* KAM_ON_Surf2MultSurfMatchingDiag::GetReferencePoint(int i) const {
-    return i < GetSampleCount() ? m_referencePoints.At(i) : nullptr;
-}
-
-bool KAM_ON_Surf2MultSurfMatchingDiag::GetPositionDeviation(int i, double& value) const {
-    if (!m_position.IsComputed() || i < 0 || i >= GetSampleCount() || i >= m_referencePoints.Count()) return false;
-    value = m_samplePoints[i].DistanceTo(m_referencePoints[i]);
-    return true;
-}
-
 int KAM_ON_Surf2MultSurfMatchingDiag::GetReferenceIndex(int i) const {
     return i >= 0 && i < m_referenceIndex.GetCount() && i < GetSampleCount() ? m_referenceIndex[i] : -1;
 }
 
-void KAM_ON_Surf2MultSurfMatchingDiag::ClearOrders(int bits) {
-    if (bits & kMatchingPosition) m_position.Reset();
-    m_series.Clear(bits);
-}
-
 void KAM_ON_Surf2MultSurfMatchingDiag::Reset() {
-    KAM_ON_SurfaceMatchingDiagBase::Reset();
+    KAM_ON_SurfaceNeighbourDiagBase::Reset();
     m_referenceIndex.SetCount(0);
-    m_referenceParameters.Empty();
-    m_referenceUVs.Empty();
-    m_referencePoints.Empty();
-    ClearOrders(kMatchingAllOrders);
 }
 
 bool KAM_ON_Surf2MultSurfMatchingDiag::GetOverlapInterval(ON_Interval& interval) const {
@@ -205,32 +165,9 @@ bool KAM_ON_Surf2MultSurfMatchingDiag::FindReferencePoints() {
     return true;
 }
 
-bool KAM_ON_Surf2MultSurfMatchingDiag::ComputeDeviations(int bits) {
-    if (bits == 0) return true;
-    const int depth = MatchingEvaluationDepth(bits);
-    const int n = GetSampleCount();
-    ClearOrders(bits);
-    if (n == 0) return true;
-    if (depth < 0 || !HasValidInput() || m_referenceUVs.Count() < n) return false;
-    const bool needsTangent = (bits & (kMatchingCurvature | kMatchingFlow | kMatchingG4)) != 0;
-    for (int k = 0; k < n; ++k) {
-        const int r = m_referenceIndex[k];
-        KAM_SurfaceDerivatives e, s;
-        if (r < 0 || r >= m_referenceCount || !EvaluateSurfaceAtUV(*m_edge->m_s, m_sampleUVs[k], depth, e) ||
-            !EvaluateSurfaceAtUV(*m_references[r]->m_s, m_referenceUVs[k], depth, s)) {
-            ClearOrders(bits);
-            return false;
-        }
-        KAM_Point3d T{0, 0, 0};
-        if (needsTangent) {
-            const ON_3dVector d = m_edge->m_c2->DerivativeAt(m_sampleParameters[k]);
-            T = d.x * e.su + d.y * e.sv;
-        }
-        if (bits & kMatchingPosition) m_position.Update(m_samplePoints[k].DistanceTo(m_referencePoints[k]), k);
-        const KAM_SurfaceMatchingSample v = ComputeSurfaceMatchingSample(e, s, T, bits);
-        m_series.Append(v, k, bits);
-    }
-    return true;
+const ON_Surface* KAM_ON_Surf2MultSurfMatchingDiag::ReferenceSurface(int k) const {
+    const int r = GetReferenceIndex(k);
+    return r >= 0 && r < m_referenceCount && m_references[r] ? m_references[r]->m_s : nullptr;
 }
 
 bool KAM_ON_Surf2MultSurfMatchingDiag::GetTangencyDeviation(int i, double& value) const {

@@ -47,7 +47,7 @@ KAM_ON_Surf2SurfMatchingDiag::KAM_ON_Surf2SurfMatchingDiag() { Reset(); }
 KAM_ON_Surf2SurfMatchingDiag::KAM_ON_Surf2SurfMatchingDiag(const ON_CurveOnSurface* edge,
                                                            const ON_CurveOnSurface* neighbour, bool ownsEdge,
                                                            bool ownsNeighbour)
-    : KAM_ON_SurfaceMatchingDiagBase(edge, ownsEdge), m_neighbour(neighbour), m_ownsNeighbour(ownsNeighbour) {
+    : KAM_ON_SurfaceNeighbourDiagBase(edge, ownsEdge), m_neighbour(neighbour), m_ownsNeighbour(ownsNeighbour) {
     Reset();
 }
 
@@ -58,43 +58,8 @@ KAM_ON_Surf2SurfMatchingDiag::~KAM_ON_Surf2SurfMatchingDiag() {
 
 bool KAM_ON_Surf2SurfMatchingDiag::HasValidInput() const { return EdgeIsComplete() && HasAllParts(m_neighbour); }
 
-bool KAM_ON_Surf2SurfMatchingDiag::IsComputed(int bits) const {
-    if ((bits & kMatchingPosition) && !m_position.IsComputed()) return false;
-    if ((bits & kMatchingTangency) && !m_series.tangencyExtrema.IsComputed()) return false;
-    if ((bits & kMatchingGaussian) && !m_series.gaussianExtrema.IsComputed()) return false;
-    if ((bits & kMatchingCurvature) && !m_series.curvatureExtrema.IsComputed()) return false;
-    if ((bits & kMatchingFlow) && !m_series.flowExtrema.IsComputed()) return false;
-    if ((bits & kMatchingG4) && !m_series.g4Extrema.IsComputed()) return false;
-    return true;
-}
-
-double KAM_ON_Surf2SurfMatchingDiag::GetReferenceParameter(int i) const {
-    if (i < 0 || i >= GetSampleCount() || i >= m_referenceParameters.Count()) return KAM_UNSET_VALUE;
-    return m_referenceParameters[i];
-}
-
-const ON_3dPoint* KAM_ON_Surf2SurfMatchingDiag::GetReferencePoint(int i) const {
-    return i < GetSampleCount() ? m_referencePoints.At(i) : nullptr;
-}
-
-bool KAM_ON_Surf2SurfMatchingDiag::GetPositionDeviation(int i, double& value) const {
-    if (!IsComputed(kMatchingPosition) || i < 0 || i >= GetSampleCount() || i >= m_referencePoints.Count())
-        return false;
-    value = m_samplePoints[i].DistanceTo(m_referencePoints[i]);
-    return true;
-}
-
-void KAM_ON_Surf2SurfMatchingDiag::ClearOrders(int bits) {
-    if (bits & kMatchingPosition) m_position.Reset();
-    m_series.Clear(bits);
-}
-
 void KAM_ON_Surf2SurfMatchingDiag::Reset() {
-    KAM_ON_SurfaceMatchingDiagBase::Reset();
-    m_referenceParameters.Empty();
-    m_referenceUVs.Empty();
-    m_referencePoints.Empty();
-    ClearOrders(kMatchingAllOrders);
+    KAM_ON_SurfaceNeighbourDiagBase::Reset();
     m_edgeFaceReversed = m_neighbourFaceReversed = m_oppositeDirections = false;
 }
 
@@ -175,33 +140,13 @@ bool KAM_ON_Surf2SurfMatchingDiag::FindReferencePoints() {
     return true;
 }
 
+const ON_Surface* KAM_ON_Surf2SurfMatchingDiag::ReferenceSurface(int) const {
+    return m_neighbour ? m_neighbour->m_s : nullptr;
+}
+
 bool KAM_ON_Surf2SurfMatchingDiag::ComputeDeviations(int bits) {
-    if (bits == 0) return true;
-    const int depth = MatchingEvaluationDepth(bits);
-    const int n = GetSampleCount();
-    // A rerun for an order starts that order afresh, so its series keep one value per sample.
-    ClearOrders(bits);
-    if (n == 0) return true;
-    if (depth < 0 || !HasValidInput() || m_referenceUVs.Count() < n) return false;
-    const bool needsTangent = (bits & (kMatchingCurvature | kMatchingFlow | kMatchingG4)) != 0;
-    for (int i = 0; i < n; ++i) {
-        KAM_SurfaceDerivatives e, r;
-        if (!EvaluateSurfaceAtUV(*m_edge->m_s, m_sampleUVs[i], depth, e) ||
-            !EvaluateSurfaceAtUV(*m_neighbour->m_s, m_referenceUVs[i], depth, r)) {
-            // Partial extremes would count as computed on the next Evaluate.
-            ClearOrders(bits);
-            return false;
-        }
-        KAM_Point3d T{0, 0, 0};
-        if (needsTangent) {
-            const ON_3dVector d = m_edge->m_c2->DerivativeAt(m_sampleParameters[i]);
-            T = d.x * e.su + d.y * e.sv;
-        }
-        if (bits & kMatchingPosition) m_position.Update(m_samplePoints[i].DistanceTo(m_referencePoints[i]), i);
-        const KAM_SurfaceMatchingSample s = ComputeSurfaceMatchingSample(e, r, T, bits);
-        m_series.Append(s, i, bits);
-    }
-    UpdateOrientationFlags();
+    if (!KAM_ON_SurfaceNeighbourDiagBase::ComputeDeviations(bits)) return false;
+    if (bits != 0) UpdateOrientationFlags();
     return true;
 }
 

@@ -5,8 +5,8 @@
 
 class ON_Surface;
 
-class KAM_ON_Surf2SurfMatchingDiag : public KAM_ON_SurfaceMatchingDiagBase {
-    KAM_DECLARE_KIND(KAM_ON_Surf2SurfMatchingDiag, "KAM_ON_SurfaceMatchingDiagBase")
+class KAM_ON_Surf2SurfMatchingDiag : public KAM_ON_SurfaceNeighbourDiagBase {
+    KAM_DECLARE_KIND(KAM_ON_Surf2SurfMatchingDiag, "KAM_ON_SurfaceNeighbourDiagBase", "KAM_ON_SurfaceMatchingDiagBase")
 
 public:
     KAM_ON_Surf2SurfMatchingDiag();
@@ -15,13 +15,10 @@ public:
     ~KAM_ON_Surf2SurfMatchingDiag() override;
 
     bool HasValidInput() const override;
-    bool IsComputed(int bits) const override;
-    double GetReferenceParameter(int i) const override;
-    const ON_3dPoint* GetReferencePoint(int i) const override;
-    bool GetPositionDeviation(int i, double& value) const override;
     void Reset() override;
     bool GetOverlapInterval(ON_Interval& interval) const override;
     bool FindReferencePoints() override;
+    // The series, then the orientation flags.
     bool ComputeDeviations(int bits) override;
 
     // Series values of sample i; false out of range (the value may be unset).
@@ -30,24 +27,18 @@ public:
     bool GetG3Deviation(int i, double& value) const;
     bool GetG4Deviation(int i, double& value) const;
     bool GetGaussianDeviation(int i, double& value) const;
-    const ON_2dPoint* GetReferenceUV(int i) const { return m_referenceUVs.At(i); }
 
     const ON_CurveOnSurface* m_neighbour = nullptr;
     bool m_ownsNeighbour = false;
     bool m_edgeFaceReversed = false;
     bool m_neighbourFaceReversed = false;
     bool m_oppositeDirections = false;
-    ON_SimpleArray<double> m_referenceParameters;
-    ON_2dPointArray m_referenceUVs;
-    ON_Polyline m_referencePoints;
-    KAM_SurfaceMatchingSeries m_series;
+    const ON_Surface* ReferenceSurface(int k) const override;
 
 private:
     bool ProjectSampleOntoNeighbour(int i, bool closedU, bool closedV, double& t, ON_2dPoint& uv,
                                     ON_3dPoint& point) const;
     void UpdateOrientationFlags();
-    // The records and series of the requested orders back to their start.
-    void ClearOrders(int bits);
 };
 KAM_DECLARE_PTR(KAM_ON_Surf2SurfMatchingDiag);
 

@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+#include "analysis/geometry/continuity_measures.h"
+#include "analysis/geometry/surface_matching_measures.h"
 #include "platform/opennurbs/on_curve_on_surface.h"
 #include "platform/opennurbs/on_interval.h"
 
@@ -40,6 +42,23 @@ void KAM_ON_SurfaceMatchingDiagBase::Reset() {
     m_sampleUVs.Empty();
     m_samplePoints.Empty();
     m_position.Reset();
+    m_referenceParameters.Empty();
+    m_referencePoints.Empty();
+}
+
+double KAM_ON_SurfaceMatchingDiagBase::GetReferenceParameter(int i) const {
+    if (i < 0 || i >= GetSampleCount() || i >= m_referenceParameters.Count()) return KAM_UNSET_VALUE;
+    return m_referenceParameters[i];
+}
+
+const ON_3dPoint* KAM_ON_SurfaceMatchingDiagBase::GetReferencePoint(int i) const {
+    return i < GetSampleCount() ? m_referencePoints.At(i) : nullptr;
+}
+
+bool KAM_ON_SurfaceMatchingDiagBase::GetPositionDeviation(int i, double& value) const {
+    if (!m_position.IsComputed() || i < 0 || i >= GetSampleCount() || i >= m_referencePoints.Count()) return false;
+    value = m_samplePoints[i].DistanceTo(m_referencePoints[i]);
+    return true;
 }
 
 bool KAM_ON_SurfaceMatchingDiagBase::EdgeIsComplete() const {
@@ -142,4 +161,66 @@ bool KAM_ON_SurfaceMatchingDiagBase::Evaluate(int n, int bits) {
     }
     if (IsComputed(bits)) return true;
     return ComputeDeviations(bits);
+}
+
+bool KAM_ON_SurfaceNeighbourDiagBase::IsComputed(int bits) const {
+    if ((bits & kMatchingPosition) && !m_position.IsComputed()) return false;
+    if ((bits & kMatchingTangency) && !m_series.tangencyExtrema.IsComputed()) return false;
+    if ((bits & kMatchingGaussian) && !m_series.gaussianExtrema.IsComputed()) return false;
+    if ((bits & kMatchingCurvature) && !m_series.curvatureExtrema.IsComputed()) return false;
+    if ((bits & kMatchingFlow) && !m_series.flowExtrema.IsComputed()) return false;
+    if ((bits & kMatchingG4) && !m_series.g4Extrema.IsComputed()) return false;
+    return true;
+}
+
+const ON_SimpleArray<double>* KAM_ON_SurfaceNeighbourDiagBase::OrderSeries(int order) const {
+    switch (order) {
+        case kMatchingTangency: return &m_series.tangency;
+        case kMatchingGaussian: return &m_series.gaussian;
+        case kMatchingCurvature: return &m_series.curvature;
+        case kMatchingFlow: return &m_series.flow;
+        case kMatchingG4: return &m_series.g4;
+        default: return nullptr;
+    }
+}
+
+void KAM_ON_SurfaceNeighbourDiagBase::ClearOrders(int bits) {
+    if (bits & kMatchingPosition) m_position.Reset();
+    m_series.Clear(bits);
+}
+
+void KAM_ON_SurfaceNeighbourDiagBase::Reset() {
+    KAM_ON_SurfaceMatchingDiagBase::Reset();
+    m_referenceUVs.Empty();
+    ClearOrders(kMatchingAllOrders);
+}
+
+bool KAM_ON_SurfaceNeighbourDiagBase::ComputeDeviations(int bits) {
+    if (bits == 0) return true;
+    const int depth = MatchingEvaluationDepth(bits);
+    const int n = GetSampleCount();
+    // A rerun for an order starts that order afresh, so its series keep one value per sample.
+    ClearOrders(bits);
+    if (n == 0) return true;
+    if (depth < 0 || !HasValidInput() || m_referenceUVs.Count() < n) return false;
+    const bool needsTangent = (bits & (kMatchingCurvature | kMatchingFlow | kMatchingG4)) != 0;
+    for (int k = 0; k < n; ++k) {
+        const ON_Surface* reference = ReferenceSurface(k);
+        KAM_SurfaceDerivatives e, r;
+        if (!reference || !EvaluateSurfaceAtUV(*m_edge->m_s, m_sampleUVs[k], depth, e) ||
+            !EvaluateSurfaceAtUV(*reference, m_referenceUVs[k], depth, r)) {
+            // Partial extremes would count as computed on the next Evaluate.
+            ClearOrders(bits);
+            return false;
+        }
+        KAM_Point3d T{0, 0, 0};
+        if (needsTangent) {
+            const ON_3dVector d = m_edge->m_c2->DerivativeAt(m_sampleParameters[k]);
+            T = d.x * e.su + d.y * e.sv;
+        }
+        if (bits & kMatchingPosition) m_position.Update(m_samplePoints[k].DistanceTo(m_referencePoints[k]), k);
+        const KAM_SurfaceMatchingSample s = ComputeSurfaceMatchingSample(e, r, T, bits);
+        m_series.Append(s, k, bits);
+    }
+    return true;
 }

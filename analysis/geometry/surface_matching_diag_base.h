@@ -3,6 +3,9 @@
 // found by the subclass, and per order a value series with its extremes.
 #pragma once
 
+#include <cstddef>
+#include <new>
+
 #include "core/base_unknown.h"
 #include "core/object_array.h"
 #include "kernel/base/kernel_constants.h"
@@ -12,6 +15,7 @@
 
 class ON_CurveOnSurface;
 class ON_Interval;
+class ON_Surface;
 
 // The order bits of every request.
 enum KAM_MatchingOrder : int {
@@ -56,6 +60,18 @@ struct KAM_SurfaceMatchingSeries {
 // More samples than this along one edge are refused rather than allocated.
 inline constexpr int kMaxMatchingSamples = 1 << 20;
 
+// A new array holding the count pointers of source (not what they point at) in target; the count
+// copied, 0 with target null when count <= 0, source is null or the array cannot be had.
+template <class T>
+int CopyPointerArray(const T* const* source, int count, const T**& target) {
+    target = nullptr;
+    if (count <= 0 || !source) return 0;
+    target = new (std::nothrow) const T*[static_cast<size_t>(count)];
+    if (!target) return 0;
+    for (int i = 0; i < count; ++i) target[i] = source[i];
+    return count;
+}
+
 // The surface evaluation depth the highest requested order needs; -1 when bits hold no order.
 int MatchingEvaluationDepth(int bits);
 
@@ -71,9 +87,12 @@ public:
 
     virtual bool HasValidInput() const = 0;
     virtual bool IsComputed(int bits) const = 0;
-    virtual double GetReferenceParameter(int i) const = 0;
-    virtual const ON_3dPoint* GetReferencePoint(int i) const = 0;
-    virtual bool GetPositionDeviation(int i, double& value) const = 0;
+    // The reference of sample i; unset or null out of range.
+    virtual double GetReferenceParameter(int i) const;
+    virtual const ON_3dPoint* GetReferencePoint(int i) const;
+    // Sample i's distance to its reference once position is computed; false otherwise or out of range.
+    virtual bool GetPositionDeviation(int i, double& value) const;
+    // Empties the samples and references and the position record.
     virtual void Reset();
     virtual bool GetOverlapInterval(ON_Interval& interval) const = 0;
     // The parameter-plane parameter of the space curve's point at t; unset on failure.
@@ -99,6 +118,10 @@ public:
     const ON_CurveOnSurface* Edge() const { return m_edge; }
     const KAM_MatchingExtrema& PositionExtrema() const { return m_position; }
 
+    // Per sample, the reference FindReferencePoints found: its parameter and its point.
+    ON_SimpleArray<double> m_referenceParameters;
+    ON_Polyline m_referencePoints;
+
 protected:
     // Edge with parameter-plane curve, space curve and surface.
     bool EdgeIsComplete() const;
@@ -111,4 +134,31 @@ protected:
     KAM_MatchingExtrema m_position;
 };
 KAM_DECLARE_PTR(KAM_ON_SurfaceMatchingDiagBase);
+
+// The diagnoses against neighbouring surfaces: per sample also the reference's (u, v), and every
+// order's series, computed from both surfaces' derivatives.
+class KAM_ON_SurfaceNeighbourDiagBase : public KAM_ON_SurfaceMatchingDiagBase {
+    KAM_DECLARE_KIND(KAM_ON_SurfaceNeighbourDiagBase, "KAM_ON_SurfaceMatchingDiagBase")
+
+public:
+    using KAM_ON_SurfaceMatchingDiagBase::KAM_ON_SurfaceMatchingDiagBase;
+
+    bool IsComputed(int bits) const override;
+    void Reset() override;
+    // The requested orders afresh for every sample; on a failed evaluation they stay uncomputed.
+    bool ComputeDeviations(int bits) override;
+
+    const ON_2dPoint* GetReferenceUV(int i) const { return m_referenceUVs.At(i); }
+    // The surface sample k's reference lies on; null when it has none.
+    virtual const ON_Surface* ReferenceSurface(int k) const = 0;
+    // The series of one order from tangency to G4; null for position or a value that is no order.
+    const ON_SimpleArray<double>* OrderSeries(int order) const;
+
+    ON_2dPointArray m_referenceUVs;
+    KAM_SurfaceMatchingSeries m_series;
+
+protected:
+    // The records and series of the requested orders back to their start.
+    void ClearOrders(int bits);
+};
 using KAM_ON_SurfaceMatchingDiagArray = KAM_ObjectArray<KAM_ON_SurfaceMatchingDiagBase_ptr>;

@@ -35,6 +35,24 @@
 
 namespace {
 
+template <class Definition>
+KAM_AnalysisDefinition* MakeDefinition() {
+    return new Definition;
+}
+
+template <class Operator>
+KAM_AnalysisCmdOperator* MakeOperator() {
+    return new Operator;
+}
+
+// For the operators that are configured after construction.
+template <class Operator>
+KAM_AnalysisCmdOperator* MakeConfiguredOperator() {
+    auto* op = new Operator;
+    op->Configure();
+    return op;
+}
+
 // One row of the factory: the stored class name, the definition and the operator whose
 // constructor-set ids the list receives.
 struct FactoryRow {
@@ -46,66 +64,40 @@ struct FactoryRow {
 // Rows exist for the classes whose command operators exist; a record of any other class is read
 // and skipped whole.
 const FactoryRow kFactory[] = {
-    {"KAM_DeviationAnalysisDefinition",
-     [] { return static_cast<KAM_AnalysisDefinition*>(new KAM_DeviationAnalysisDefinition); },
-     [] {
-         auto* op = new KAM_DeviationAnalysisOperator;
-         op->Configure();
-         return static_cast<KAM_AnalysisCmdOperator*>(op);
-     }},
-    {"KAM_SurfaceMatchingAnalysisDefinition",
-     [] { return static_cast<KAM_AnalysisDefinition*>(new KAM_SurfaceMatchingAnalysisDefinition); },
-     [] {
-         auto* op = new KAM_SurfaceMatchingAnalysisOperator;
-         op->Configure();
-         return static_cast<KAM_AnalysisCmdOperator*>(op);
-     }},
-    {"KAM_CurveMatchingAnalysisDefinition",
-     [] { return static_cast<KAM_AnalysisDefinition*>(new KAM_CurveMatchingAnalysisDefinition); },
-     [] {
-         auto* op = new KAM_CurveMatchingAnalysisOperator;
-         op->Configure();
-         return static_cast<KAM_AnalysisCmdOperator*>(op);
-     }},
-    {"KAM_SectionAnalysisClassicDefinition",
-     [] { return static_cast<KAM_AnalysisDefinition*>(new KAM_SectionAnalysisClassicDefinition); },
-     [] { return static_cast<KAM_AnalysisCmdOperator*>(new KAM_SectionAnalysisClassicOperator); }},
+    {"KAM_DeviationAnalysisDefinition", MakeDefinition<KAM_DeviationAnalysisDefinition>,
+     MakeConfiguredOperator<KAM_DeviationAnalysisOperator>},
+    {"KAM_SurfaceMatchingAnalysisDefinition", MakeDefinition<KAM_SurfaceMatchingAnalysisDefinition>,
+     MakeConfiguredOperator<KAM_SurfaceMatchingAnalysisOperator>},
+    {"KAM_CurveMatchingAnalysisDefinition", MakeDefinition<KAM_CurveMatchingAnalysisDefinition>,
+     MakeConfiguredOperator<KAM_CurveMatchingAnalysisOperator>},
+    {"KAM_SectionAnalysisClassicDefinition", MakeDefinition<KAM_SectionAnalysisClassicDefinition>,
+     MakeOperator<KAM_SectionAnalysisClassicOperator>},
     // The name under which older documents stored classic sections.
-    {"KAM_SectionAnalysisDefinition",
-     [] { return static_cast<KAM_AnalysisDefinition*>(new KAM_SectionAnalysisClassicDefinition); },
-     [] { return static_cast<KAM_AnalysisCmdOperator*>(new KAM_SectionAnalysisClassicOperator); }},
-    {"KAM_SectionAnalysisNDefinition",
-     [] { return static_cast<KAM_AnalysisDefinition*>(new KAM_SectionAnalysisNDefinition); },
-     [] { return static_cast<KAM_AnalysisCmdOperator*>(new KAM_SectionAnalysisNOperator); }},
-    {"KAM_GlobalMatchingAnalysisDefinition",
-     [] { return static_cast<KAM_AnalysisDefinition*>(new KAM_GlobalMatchingAnalysisDefinition); },
-     [] { return static_cast<KAM_AnalysisCmdOperator*>(new KAM_GlobalMatchingAnalysisOperator); }},
-    {"KAM_DraftAngleAnalysisDefinition",
-     [] { return static_cast<KAM_AnalysisDefinition*>(new KAM_DraftAngleAnalysisDefinition); },
-     [] { return static_cast<KAM_AnalysisCmdOperator*>(new KAM_DraftAngleAnalysisOperator); }},
-    {"KAM_ShadedNormalCurvatureAnalysisDefinition",
-     [] { return static_cast<KAM_AnalysisDefinition*>(new KAM_ShadedNormalCurvatureAnalysisDefinition); },
-     [] { return static_cast<KAM_AnalysisCmdOperator*>(new KAM_ShadedNormalCurvatureAnalysisOperator); }},
-    {"KAM_SurfaceInspectionDefinition",
-     [] { return static_cast<KAM_AnalysisDefinition*>(new KAM_SurfaceInspectionDefinition); },
-     [] { return static_cast<KAM_AnalysisCmdOperator*>(new KAM_SurfaceInspectionOperator); }},
-    {"KAM_CurvatureAnalysisDefinition",
-     [] { return static_cast<KAM_AnalysisDefinition*>(new KAM_CurvatureAnalysisDefinition); },
+    {"KAM_SectionAnalysisDefinition", MakeDefinition<KAM_SectionAnalysisClassicDefinition>,
+     MakeOperator<KAM_SectionAnalysisClassicOperator>},
+    {"KAM_SectionAnalysisNDefinition", MakeDefinition<KAM_SectionAnalysisNDefinition>,
+     MakeOperator<KAM_SectionAnalysisNOperator>},
+    {"KAM_GlobalMatchingAnalysisDefinition", MakeDefinition<KAM_GlobalMatchingAnalysisDefinition>,
+     MakeOperator<KAM_GlobalMatchingAnalysisOperator>},
+    {"KAM_DraftAngleAnalysisDefinition", MakeDefinition<KAM_DraftAngleAnalysisDefinition>,
+     MakeOperator<KAM_DraftAngleAnalysisOperator>},
+    {"KAM_ShadedNormalCurvatureAnalysisDefinition", MakeDefinition<KAM_ShadedNormalCurvatureAnalysisDefinition>,
+     MakeOperator<KAM_ShadedNormalCurvatureAnalysisOperator>},
+    {"KAM_SurfaceInspectionDefinition", MakeDefinition<KAM_SurfaceInspectionDefinition>,
+     MakeOperator<KAM_SurfaceInspectionOperator>},
+    {"KAM_CurvatureAnalysisDefinition", MakeDefinition<KAM_CurvatureAnalysisDefinition>,
      [] {
          auto* op = new KAM_CurvatureAnalysisOperator;
          KAM_ConfigureAnalysisOperator(*op, KAM_CommandId::kCurvatureAnalysis, "KAMCurvatureAnalysisDef",
                                        kCurvatureAnalysisBitmapId);
          return static_cast<KAM_AnalysisCmdOperator*>(op);
      }},
-    {"KAM_ShadedCurvatureAnalysisDefinition",
-     [] { return static_cast<KAM_AnalysisDefinition*>(new KAM_ShadedCurvatureAnalysisDefinition); },
-     [] { return static_cast<KAM_AnalysisCmdOperator*>(new KAM_ShadedCurvatureAnalysisOperator); }},
-    {"KAM_DistanceAnalysisDefinition",
-     [] { return static_cast<KAM_AnalysisDefinition*>(new KAM_DistanceAnalysisDefinition); },
-     [] { return static_cast<KAM_AnalysisCmdOperator*>(new KAM_DistanceAnalysisOperator); }},
-    {"KAM_ShadedDistanceAnalysisDefinition",
-     [] { return static_cast<KAM_AnalysisDefinition*>(new KAM_ShadedDistanceAnalysisDefinition); },
-     [] { return static_cast<KAM_AnalysisCmdOperator*>(new KAM_ShadedDistanceAnalysisOperator); }},
+    {"KAM_ShadedCurvatureAnalysisDefinition", MakeDefinition<KAM_ShadedCurvatureAnalysisDefinition>,
+     MakeOperator<KAM_ShadedCurvatureAnalysisOperator>},
+    {"KAM_DistanceAnalysisDefinition", MakeDefinition<KAM_DistanceAnalysisDefinition>,
+     MakeOperator<KAM_DistanceAnalysisOperator>},
+    {"KAM_ShadedDistanceAnalysisDefinition", MakeDefinition<KAM_ShadedDistanceAnalysisDefinition>,
+     MakeOperator<KAM_ShadedDistanceAnalysisOperator>},
 };
 
 KAM_RhinoArchive_ptr Wrap(CRhinoDoc& document, ON_BinaryArchive& archive) {

@@ -7,8 +7,6 @@
 #include "analysis/management/analysis_admin_tool_control.h"
 #include "analysis/management/analysis_admin_tool_dialog.h"
 
-KAM_AnalysisAdminCommand::~KAM_AnalysisAdminCommand() = default;
-
 void KAM_AnalysisAdminCommand::CloseDialog(bool ok) { KAM_AnalysisAdminDialogWnd::Close(ok); }
 
 KAM_CmdOperatorBase_ptr KAM_AnalysisAdminCommand::CreateOperator() {

@@ -16,7 +16,6 @@ public:
     static constexpr int kBackgroundMode = 1;
 
     KAM_AnalysisAdminCommand() = default;
-    ~KAM_AnalysisAdminCommand() override;
 
     int GetMode() const { return m_mode; }
     void SetMode(int mode) { m_mode = mode; }

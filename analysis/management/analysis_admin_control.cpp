@@ -25,10 +25,6 @@ KAM_Array<int> Positions(const KAM_ValueParameterUI_ptr& p) { return p ? p->GetI
 
 }  // namespace
 
-KAM_AnalysisAdminControl::KAM_AnalysisAdminControl(int runId, const KAM_CmdOperatorBase_ptr& op,
-                                                   const KAM_ParameterListUI_ptr& list)
-    : KAM_CmdControlBase(runId, op, list) {}
-
 KAM_AnalysisAdminControl::~KAM_AnalysisAdminControl() { UnsubscribeManager(); }
 
 void KAM_AnalysisAdminControl::OnAnalysisModifyCB(KAM_EventSubscriber* self, KAM_Event* event, KAM_EventSubscriber_ptr&,
@@ -78,16 +74,10 @@ bool KAM_AnalysisAdminControl::QueryFinishOnSave(bool& ok) {
     return false;
 }
 
-KAM_ValueParameterUI_ptr KAM_AnalysisAdminControl::Find(const char* key) const {
-    KAM_ValueParameterUI_ptr p;
-    if (m_listUI) (void)m_listUI->GetValueParameterUI(key, p);
-    return p;
-}
-
 void KAM_AnalysisAdminControl::CreateParameterUI() {
     if (!m_listUI) return;
     for (const char* key : kActionKeys) (void)KAM_ParFactory::CreateBoolParameterUI(m_listUI, key, false);
-    for (const KAM_AnalysisCreationEntry& e : AnalysisCreationTable)
+    for (const KAM_AnalysisCreationRow& e : AnalysisCreationTable)
         (void)KAM_ParFactory::CreateBoolParameterUI(m_listUI, e.actionName, false);
     m_edit = Find(kAnalysisAdminEdit);
     m_delete = Find(kAnalysisAdminDelete);
@@ -96,7 +86,7 @@ void KAM_AnalysisAdminControl::CreateParameterUI() {
     m_showTools = Find(kAnalysisAdminShowTools);
     m_hideTools = Find(kAnalysisAdminHideTools);
     m_creation.Clear();
-    for (const KAM_AnalysisCreationEntry& e : AnalysisCreationTable) m_creation.Append(Find(e.actionName));
+    for (const KAM_AnalysisCreationRow& e : AnalysisCreationTable) m_creation.Append(Find(e.actionName));
 
     m_registered = KAM_ParameterListUI_ptr(FindParameter(kAnalysisAdminRegistered));
     m_itemList = Find(kAnalysisAdminItemList);
@@ -177,9 +167,9 @@ void KAM_AnalysisAdminControl::HandleParameterDependencies(const KAM_String& key
         if (m_delItems) m_delItems->SetIntListValue(KAM_Array<int>(), true);
         if (removed) UpdateButtons();
     } else {
-        for (const KAM_AnalysisCreationEntry& e : AnalysisCreationTable)
+        for (const KAM_AnalysisCreationRow& e : AnalysisCreationTable)
             if (key == e.actionName) {
-                RunTableRow(e.commandId);
+                RunTableRow(KAM_IdNumber(e.commandId));
                 UpdateButtons();
                 return;
             }
@@ -190,7 +180,8 @@ void KAM_AnalysisAdminControl::UpdateButtons() {
     if (m_state != kRunning) return;
     const KAM_AnalysisManager_ptr manager = KAM_AnalysisManager::Instance();
     for (int n = 0; n < m_creation.GetCount() && n < kAnalysisCreationCount; ++n)
-        SetEnabledIfChanged(m_creation[n], !manager->IsEditedByCommand(AnalysisCreationTable[n].commandId));
+        SetEnabledIfChanged(m_creation[n],
+                            !manager->IsEditedByCommand(KAM_IdNumber(AnalysisCreationTable[n].commandId)));
 
     KAM_AnalysisDefinitionArray selected;
     manager->GetSelectedAnalyses(selected);

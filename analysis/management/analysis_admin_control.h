@@ -3,6 +3,7 @@
 // enables the buttons for the current selection.
 #pragma once
 
+#include "framework/parameters/parameter_values.h"
 #include "framework/analysis/analysis_definition.h"
 #include "framework/commands/control_base.h"
 #include "framework/parameters/parameter_ui.h"
@@ -22,7 +23,7 @@ class KAM_AnalysisAdminControl : public KAM_CmdControlBase {
     KAM_DECLARE_KIND(KAM_AnalysisAdminControl, "KAM_CmdControlBase", "KAM_ControlBase", "KAM_EventSubscriber")
 
 public:
-    KAM_AnalysisAdminControl(int runId, const KAM_CmdOperatorBase_ptr& op, const KAM_ParameterListUI_ptr& list);
+    using KAM_CmdControlBase::KAM_CmdControlBase;
     ~KAM_AnalysisAdminControl() override;
 
     void Close() override;
@@ -41,7 +42,7 @@ public:
 private:
     static void OnAnalysisModifyCB(KAM_EventSubscriber* self, KAM_Event* event, KAM_EventSubscriber_ptr& publisher,
                                    int reserved);
-    KAM_ValueParameterUI_ptr Find(const char* key) const;
+    KAM_ValueParameterUI_ptr Find(const char* key) const { return ValueUI(m_listUI, key); }
     // The persistent analyses in manager order, without one whose removal is being announced.
     void GetListedAnalyses(KAM_AnalysisDefinitionArray& out) const;
     void Edit();

@@ -15,12 +15,18 @@ constexpr int kIconSize = 24;
 struct CreationButton {
     UINT icon;
     const wchar_t* tip;
-    int commandId;
+    KAM_CommandId commandId;
 };
 const CreationButton kCreationButtons[9] = {
-    {142, L"Curve Matching", 51},   {141, L"Surface Matching", 50}, {129, L"Sections", 67},
-    {153, L"Distance", 53},         {128, L"Deviation", 52},        {127, L"Curvature", 49},
-    {130, L"Shaded Curvature", 54}, {160, L"Shaded Deviation", 56}, {131, L"Draft Angle Analysis", 57},
+    {142, L"Curve Matching", KAM_CommandId::kCurveMatchingAnalysis},
+    {141, L"Surface Matching", KAM_CommandId::kSurfaceMatchingAnalysis},
+    {129, L"Sections", KAM_CommandId::kSectionAnalysis},
+    {153, L"Distance", KAM_CommandId::kDistanceAnalysis},
+    {128, L"Deviation", KAM_CommandId::kDeviationAnalysis},
+    {127, L"Curvature", KAM_CommandId::kCurvatureAnalysis},
+    {130, L"Shaded Curvature", KAM_CommandId::kShadedCurvatureAnalysis},
+    {160, L"Shaded Deviation", KAM_CommandId::kShadedDeviationAnalysis},
+    {131, L"Draft Angle Analysis", KAM_CommandId::kDraftAngleAnalysis},
 };
 
 struct ActionButton {
@@ -68,7 +74,7 @@ void KAM_AnalysisAdminDialogWnd::CreateControls(ETSLayoutPane& pane) {
         (void)m_create[i].Create(this, L"");
         m_create[i].SetIcon(kCreationButtons[i].icon, kIconSize, kIconSize);
         m_create[i].SetToolTip(kCreationButtons[i].tip);
-        AddComponent(&m_create[i], GetAnalysisCreationName(kCreationButtons[i].commandId));
+        AddComponent(&m_create[i], GetAnalysisCreationName(KAM_IdNumber(kCreationButtons[i].commandId)));
     }
     (void)m_list.Create(this, 1, true, true, kIconSize);
     (void)m_list.InsertColumn(0, L"dummy column", 0, 20);  // left aligned, then fitted to the list

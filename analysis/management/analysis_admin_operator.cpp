@@ -6,15 +6,21 @@
 #include "framework/analysis/analysis_definition.h"
 #include "framework/parameters/par_factory.h"
 
-const KAM_AnalysisCreationEntry AnalysisCreationTable[kAnalysisCreationCount] = {
-    {49, "CreateCurvature"},       {51, "CreateCurveMatching"}, {53, "CreateDistance"},
-    {52, "CreateDeviation"},       {67, "CreateSections"},      {54, "CreateShadedCurvature"},
-    {50, "CreateSurfaceMatching"}, {57, "CreateDraftAngle"},    {56, "CreateShadedDeviation"},
+const KAM_AnalysisCreationRow AnalysisCreationTable[kAnalysisCreationCount] = {
+    {KAM_CommandId::kCurvatureAnalysis, "CreateCurvature"},
+    {KAM_CommandId::kCurveMatchingAnalysis, "CreateCurveMatching"},
+    {KAM_CommandId::kDistanceAnalysis, "CreateDistance"},
+    {KAM_CommandId::kDeviationAnalysis, "CreateDeviation"},
+    {KAM_CommandId::kSectionAnalysis, "CreateSections"},
+    {KAM_CommandId::kShadedCurvatureAnalysis, "CreateShadedCurvature"},
+    {KAM_CommandId::kSurfaceMatchingAnalysis, "CreateSurfaceMatching"},
+    {KAM_CommandId::kDraftAngleAnalysis, "CreateDraftAngle"},
+    {KAM_CommandId::kShadedDeviationAnalysis, "CreateShadedDeviation"},
 };
 
 KAM_String GetAnalysisCreationName(int commandId) {
-    for (const KAM_AnalysisCreationEntry& e : AnalysisCreationTable)
-        if (e.commandId == commandId) return KAM_String(e.actionName);
+    for (const KAM_AnalysisCreationRow& e : AnalysisCreationTable)
+        if (KAM_IdNumber(e.commandId) == commandId) return KAM_String(e.actionName);
     return KAM_String();
 }
 
@@ -143,8 +149,6 @@ void ResetSelectedToolPositions() {
 }
 
 KAM_AnalysisAdminOperator::KAM_AnalysisAdminOperator() = default;
-
-KAM_AnalysisAdminOperator::~KAM_AnalysisAdminOperator() = default;
 
 void KAM_AnalysisAdminOperator::Close() {
     m_itemList.Reset();

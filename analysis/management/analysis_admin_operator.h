@@ -5,6 +5,7 @@
 
 #include "framework/analysis/analysis_manager.h"
 #include "framework/commands/cmd_operator_base.h"
+#include "framework/commands/command_id.h"
 #include "framework/parameters/parameter_array.h"
 
 inline constexpr const char* kAnalysisAdminListName = "KAM_AnalysisAdmin";
@@ -24,12 +25,12 @@ inline constexpr int kAnalysisItemInactive = 1;
 inline constexpr int kAnalysisItemEdited = 4;
 
 // The nine kinds a new analysis can be started of, in table order.
-struct KAM_AnalysisCreationEntry {
-    int commandId;
+struct KAM_AnalysisCreationRow {
+    KAM_CommandId commandId;
     const char* actionName;
 };
 inline constexpr int kAnalysisCreationCount = 9;
-extern const KAM_AnalysisCreationEntry AnalysisCreationTable[kAnalysisCreationCount];
+extern const KAM_AnalysisCreationRow AnalysisCreationTable[kAnalysisCreationCount];
 // The action name of the entry with that command id; empty when none has it.
 KAM_String GetAnalysisCreationName(int commandId);
 
@@ -52,7 +53,6 @@ class KAM_AnalysisAdminOperator : public KAM_CmdOperatorBase {
 
 public:
     KAM_AnalysisAdminOperator();
-    ~KAM_AnalysisAdminOperator() override;
 
     void Close() override;
     int Execute(int mode) override;

@@ -66,8 +66,6 @@ KAM_AnalysisAdminToolControl::KAM_AnalysisAdminToolControl(int runId, const KAM_
     AnalysisBackgroundRunning = true;
 }
 
-KAM_AnalysisAdminToolControl::~KAM_AnalysisAdminToolControl() = default;
-
 void KAM_AnalysisAdminToolControl::Close() {
     m_toolArray.Reset();
     m_headerText.Reset();

@@ -16,7 +16,6 @@ class KAM_AnalysisAdminToolControl : public KAM_CmdControlBase {
 public:
     // Sets AnalysisBackgroundRunning.
     KAM_AnalysisAdminToolControl(int runId, const KAM_CmdOperatorBase_ptr& op, const KAM_ParameterListUI_ptr& list);
-    ~KAM_AnalysisAdminToolControl() override;
 
     // Clears AnalysisBackgroundRunning and ends the subscription to the manager.
     void Close() override;

@@ -24,8 +24,6 @@ constexpr Entry kEntries[] = {
 KAM_AnalysisAdminToolDialog::KAM_AnalysisAdminToolDialog(CWnd* parent)
     : KAM_Dialog(parent, L"Analysis Management", kResizable) {}
 
-KAM_AnalysisAdminToolDialog::~KAM_AnalysisAdminToolDialog() = default;
-
 void KAM_AnalysisAdminToolDialog::CreateControls(ETSLayoutPane&) {
     m_templates.clear();
     for (const Entry& e : kEntries) {

@@ -14,7 +14,6 @@
 class KAM_AnalysisAdminToolDialog : public KAM_Dialog, public KAM_DialogSingleton<KAM_AnalysisAdminToolDialog> {
 public:
     explicit KAM_AnalysisAdminToolDialog(CWnd* parent);
-    ~KAM_AnalysisAdminToolDialog() override;
 
     // The seven entry templates.
     void CreateControls(ETSLayoutPane& pane) override;

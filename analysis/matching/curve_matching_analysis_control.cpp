@@ -29,12 +29,6 @@ void Highlight(const KAM_SelectionParameter_ptr& selection, bool on) {
 
 }  // namespace
 
-KAM_CurveMatchingAnalysisControl::KAM_CurveMatchingAnalysisControl(int runId, const KAM_CmdOperatorBase_ptr& op,
-                                                                   const KAM_ParameterListUI_ptr& list)
-    : KAM_AnalysisCmdControlBase(runId, op, list) {}
-
-KAM_CurveMatchingAnalysisControl::~KAM_CurveMatchingAnalysisControl() = default;
-
 void KAM_CurveMatchingAnalysisControl::Close() {
     KAM_AnalysisCmdControlBase::Close();
     if (m_state != kClosedAfterCancel && m_state != kClosedAfterOk) return;

@@ -19,8 +19,7 @@ class KAM_CurveMatchingAnalysisControl : public KAM_AnalysisCmdControlBase {
 public:
     static constexpr const char* kStepName = "CurveMatchingAnalysis";
 
-    KAM_CurveMatchingAnalysisControl(int runId, const KAM_CmdOperatorBase_ptr& op, const KAM_ParameterListUI_ptr& list);
-    ~KAM_CurveMatchingAnalysisControl() override;
+    using KAM_AnalysisCmdControlBase::KAM_AnalysisCmdControlBase;
 
     void Close() override;
     void CreateParameterUI() override;

@@ -5,6 +5,7 @@
 #include "framework/parameters/activity_flag_keys.h"
 #include "framework/parameters/obj_list_parameter.h"
 #include "framework/parameters/par_factory.h"
+#include "framework/analysis/definition_parameter_list.h"
 
 namespace {
 
@@ -38,20 +39,18 @@ void KAM_CurveMatchingAnalysisDefinition::InitInputGroups() {
 
 KAM_ParameterList_ptr KAM_CurveMatchingAnalysisDefinition::CreateParameters(const KAM_ParameterList_ptr& parent,
                                                                             const KAM_String& listName, bool lock) {
-    KAM_ParameterList_ptr list = parent ? KAM_ParFactory::CreateParameterList(parent, listName, 1)
-                                        : KAM_ParFactory::CreateRootParameterList(listName, 1);
-    if (!list) return list;
-    KAM_ParFactory::CreateIntParameter(list, "CMD_DiagMode", 1, 1);
-    KAM_ParFactory::CreateDoubleParameter(list, "CMD_ScalingFactor", 1.0, 1);
-    KAM_ParFactory::CreateBoolParameter(list, "CMD__ShowLabel", true, 1);
-    KAM_ParFactory::CreateBoolParameter(list, "CMD_AdjustScaleButton", false, 1);
-    for (const char* key : {"CMD_DevPosition", "CMD_DevTangential", "CMD_DevCurvature", "CMD_DevFlow", "CMD_DevSpeed"})
-        KAM_ParFactory::CreateDoubleParameter(list, key, 0.0, 1);
-    KAM_ParFactory::CreateBoolParameter(list, "CMD_ComputePointOnCurvesFlag", true, 1);
-    KAM_ParFactory::CreateDoubleParameter(list, "CMD_TParamOnMatchCurve", 0.0, 1);
-    KAM_ParFactory::CreateDoubleParameter(list, "CMD_TParamOnRefCurve", 0.0, 1);
-    if (lock && !list->IsLocked()) list->SetLocked(true);
-    return list;
+    return KAM_MakeDefinitionList(parent, listName, lock, [&](const KAM_ParameterList_ptr& list) {
+        KAM_ParFactory::CreateIntParameter(list, "CMD_DiagMode", 1, 1);
+        KAM_ParFactory::CreateDoubleParameter(list, "CMD_ScalingFactor", 1.0, 1);
+        KAM_ParFactory::CreateBoolParameter(list, "CMD__ShowLabel", true, 1);
+        KAM_ParFactory::CreateBoolParameter(list, "CMD_AdjustScaleButton", false, 1);
+        for (const char* key :
+             {"CMD_DevPosition", "CMD_DevTangential", "CMD_DevCurvature", "CMD_DevFlow", "CMD_DevSpeed"})
+            KAM_ParFactory::CreateDoubleParameter(list, key, 0.0, 1);
+        KAM_ParFactory::CreateBoolParameter(list, "CMD_ComputePointOnCurvesFlag", true, 1);
+        KAM_ParFactory::CreateDoubleParameter(list, "CMD_TParamOnMatchCurve", 0.0, 1);
+        KAM_ParFactory::CreateDoubleParameter(list, "CMD_TParamOnRefCurve", 0.0, 1);
+    });
 }
 
 bool KAM_CurveMatchingAnalysisDefinition::NeedsRecalculation(const KAM_String& key) {

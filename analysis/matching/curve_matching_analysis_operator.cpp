@@ -4,19 +4,6 @@
 #include "analysis/matching/curve_matching_analysis_definition.h"
 #include "framework/parameters/par_factory.h"
 
-KAM_CurveMatchingAnalysisOperator::~KAM_CurveMatchingAnalysisOperator() = default;
-
-void KAM_CurveMatchingAnalysisOperator::Configure() {
-    SetCommandId(kCommandId);
-    SetMenuText(kScriptText);
-    SetDefinitionName(kDefinitionName);
-    SetBitmapId(kBitmapId);
-}
-
-void KAM_CurveMatchingAnalysisOperator::CreateDefinition() {
-    m_definition = KAM_AnalysisDefinition_ptr::Adopt(new KAM_CurveMatchingAnalysisDefinition);
-}
-
 void KAM_CurveMatchingAnalysisOperator::BindParameters() {
     if (m_parameterList) {
         for (const char* key : {kSelectObjectButton, kSelectReferenceButton})

@@ -2,10 +2,11 @@
 // edited definition, the matched-object and reference selections and the buttons that start them.
 #pragma once
 
-#include "framework/analysis/analysis_cmd_operator.h"
+#include "analysis/matching/curve_matching_analysis_definition.h"
+#include "framework/analysis/analysis_operator_of.h"
 #include "framework/commands/command_id.h"
 
-class KAM_CurveMatchingAnalysisOperator : public KAM_AnalysisCmdOperator {
+class KAM_CurveMatchingAnalysisOperator : public KAM_AnalysisOperatorOf<KAM_CurveMatchingAnalysisDefinition> {
     KAM_DECLARE_KIND(KAM_CurveMatchingAnalysisOperator, "KAM_AnalysisCmdOperator", "KAM_CmdOperatorBase",
                      "KAM_EventSubscriber")
 
@@ -19,13 +20,11 @@ public:
     static constexpr const char* kSelectReferenceButton = "CMD_SelectRefObjButton";
 
     KAM_CurveMatchingAnalysisOperator() = default;
-    ~KAM_CurveMatchingAnalysisOperator() override;
 
     // The command id, the command name from the row's script text, the definition name and the
     // bitmap id, before DefineParameters.
-    void Configure();
+    void Configure() { KAM_ConfigureFromRow(*this); }
 
-    void CreateDefinition() override;
     // The two buttons and the two object lists, then the two input groups.
     void BindParameters() override;
     KAM_WString GetDisplayName() const override { return L"Curve Matching"; }

@@ -65,14 +65,6 @@ KAM_GlobalMatchingAnalysisControl::KAM_GlobalMatchingAnalysisControl(int runId, 
                                                                      const KAM_ParameterListUI_ptr& list)
     : KAM_AnalysisCmdControlBase(runId, op, list), m_runTolerance(KAM_UNSET_VALUE) {}
 
-KAM_GlobalMatchingAnalysisControl::~KAM_GlobalMatchingAnalysisControl() = default;
-
-KAM_ValueParameterUI_ptr KAM_GlobalMatchingAnalysisControl::Find(const char* key) const {
-    KAM_ValueParameterUI_ptr p;
-    if (m_listUI) (void)m_listUI->GetValueParameterUI(key, p);
-    return p;
-}
-
 double KAM_GlobalMatchingAnalysisControl::Double(const char* key) const {
     const KAM_ValueParameterUI_ptr p = Find(key);
     return p ? p->GetDoubleValue() : 0.0;

@@ -5,6 +5,7 @@
 // them on the user-interface thread only.
 #pragma once
 
+#include "framework/parameters/parameter_values.h"
 #include <memory>
 
 #include "analysis/matching/global_matching_analysis_definition.h"
@@ -33,7 +34,6 @@ public:
 
     KAM_GlobalMatchingAnalysisControl(int runId, const KAM_CmdOperatorBase_ptr& op,
                                       const KAM_ParameterListUI_ptr& list);
-    ~KAM_GlobalMatchingAnalysisControl() override;
 
     void Close() override;
     void CreateParameterUI() override;
@@ -61,7 +61,7 @@ public:
     KAM_GlobalMatchingAnalysisDefinition_ptr GetDefinition() const;
 
 private:
-    KAM_ValueParameterUI_ptr Find(const char* key) const;
+    KAM_ValueParameterUI_ptr Find(const char* key) const { return ValueUI(m_listUI, key); }
     void SetStatus(const KAM_WString& text);
     void ShowSelectedCountStatus();
     bool AllOn() const;

@@ -4,6 +4,7 @@
 #include "analysis/matching/global_matching_analysis_display.h"
 #include "framework/parameters/custom_list_access.h"
 #include "framework/parameters/par_factory.h"
+#include "framework/analysis/definition_parameter_list.h"
 
 namespace {
 
@@ -29,36 +30,33 @@ KAM_GlobalMatchingAnalysisDefinition::~KAM_GlobalMatchingAnalysisDefinition() { 
 
 KAM_ParameterList_ptr KAM_GlobalMatchingAnalysisDefinition::CreateParameters(const KAM_ParameterList_ptr& parent,
                                                                              const KAM_String& listName, bool lock) {
-    KAM_ParameterList_ptr list = parent ? KAM_ParFactory::CreateParameterList(parent, listName, 1)
-                                        : KAM_ParFactory::CreateRootParameterList(listName, 1);
-    if (!list) return list;
-    KAM_ParFactory::CreateBoolParameter(list, "GMD_SelectAllOption", false, 1);
-    KAM_ParFactory::CreateDoubleParameter(list, "GMD_MatchingTol", 0.1, 1);
-    KAM_ParFactory::CreateIntParameter(list, "GMD_NumberOfPoints", 50, 1);
-    KAM_ParFactory::CreateBoolParameter(list, "GMD_CheckPosition", true, 1);
-    KAM_ParFactory::CreateBoolParameter(list, "GMD_CheckTangent", false, 1);
-    KAM_ParFactory::CreateBoolParameter(list, "GMD_CheckCurvature", false, 1);
-    KAM_ParFactory::CreateBoolParameter(list, "GMD_CheckTorsion", false, 1);
-    KAM_ParFactory::CreateDoubleParameter(list, "GMD_PositionMin", 0.1, 1);
-    KAM_ParFactory::CreateDoubleParameter(list, "GMD_PositionMax", 1.0, 1);
-    KAM_ParFactory::CreateDoubleParameter(list, "GMD_TangentialMin", 0.5, 1);
-    KAM_ParFactory::CreateDoubleParameter(list, "GMD_TangentialMax", 30.0, 1);
-    KAM_ParFactory::CreateDoubleParameter(list, "GMD_CurvatureMin", 0.1, 1);
-    KAM_ParFactory::CreateDoubleParameter(list, "GMD_CurvatureMax", 1.0, 1);
-    KAM_ParFactory::CreateDoubleParameter(list, "GMD_TorsionG3Min", 0.5, 1);
-    KAM_ParFactory::CreateDoubleParameter(list, "GMD_TorsionG3Max", 30.0, 1);
-    KAM_ParFactory::CreateLongParameter(list, "GMD_ColorPosition", 0x3F3FFF);
-    KAM_ParFactory::CreateLongParameter(list, "GMD_ColorTangential", 0x00A5FF);
-    KAM_ParFactory::CreateLongParameter(list, "GMD_ColorCurvature", 0xFFBFFF);
-    KAM_ParFactory::CreateLongParameter(list, "GMD_ColorTorsion", 0xBFFF7F);
-    KAM_ParFactory::CreateBoolParameter(list, "GMD_ShowDefectivesOnly", false, 1);
-    KAM_ParFactory::CreateBoolParameter(list, "GMD_ShowMatchedEdgePairs", true, 1);
-    KAM_ParFactory::CreateBoolParameter(list, "GMD_ShowMatchedLabels", true, 1);
-    KAM_Array<int> columns;
-    for (int type : {1, 3, 3, 3, 3}) columns.Append(type);
-    KAM_ParFactory::CreateCustomListParameter(list, KAM_String(kResultArray), columns);
-    if (lock && !list->IsLocked()) list->SetLocked(true);
-    return list;
+    return KAM_MakeDefinitionList(parent, listName, lock, [&](const KAM_ParameterList_ptr& list) {
+        KAM_ParFactory::CreateBoolParameter(list, "GMD_SelectAllOption", false, 1);
+        KAM_ParFactory::CreateDoubleParameter(list, "GMD_MatchingTol", 0.1, 1);
+        KAM_ParFactory::CreateIntParameter(list, "GMD_NumberOfPoints", 50, 1);
+        KAM_ParFactory::CreateBoolParameter(list, "GMD_CheckPosition", true, 1);
+        KAM_ParFactory::CreateBoolParameter(list, "GMD_CheckTangent", false, 1);
+        KAM_ParFactory::CreateBoolParameter(list, "GMD_CheckCurvature", false, 1);
+        KAM_ParFactory::CreateBoolParameter(list, "GMD_CheckTorsion", false, 1);
+        KAM_ParFactory::CreateDoubleParameter(list, "GMD_PositionMin", 0.1, 1);
+        KAM_ParFactory::CreateDoubleParameter(list, "GMD_PositionMax", 1.0, 1);
+        KAM_ParFactory::CreateDoubleParameter(list, "GMD_TangentialMin", 0.5, 1);
+        KAM_ParFactory::CreateDoubleParameter(list, "GMD_TangentialMax", 30.0, 1);
+        KAM_ParFactory::CreateDoubleParameter(list, "GMD_CurvatureMin", 0.1, 1);
+        KAM_ParFactory::CreateDoubleParameter(list, "GMD_CurvatureMax", 1.0, 1);
+        KAM_ParFactory::CreateDoubleParameter(list, "GMD_TorsionG3Min", 0.5, 1);
+        KAM_ParFactory::CreateDoubleParameter(list, "GMD_TorsionG3Max", 30.0, 1);
+        KAM_ParFactory::CreateLongParameter(list, "GMD_ColorPosition", 0x3F3FFF);
+        KAM_ParFactory::CreateLongParameter(list, "GMD_ColorTangential", 0x00A5FF);
+        KAM_ParFactory::CreateLongParameter(list, "GMD_ColorCurvature", 0xFFBFFF);
+        KAM_ParFactory::CreateLongParameter(list, "GMD_ColorTorsion", 0xBFFF7F);
+        KAM_ParFactory::CreateBoolParameter(list, "GMD_ShowDefectivesOnly", false, 1);
+        KAM_ParFactory::CreateBoolParameter(list, "GMD_ShowMatchedEdgePairs", true, 1);
+        KAM_ParFactory::CreateBoolParameter(list, "GMD_ShowMatchedLabels", true, 1);
+        KAM_Array<int> columns;
+        for (int type : {1, 3, 3, 3, 3}) columns.Append(type);
+        KAM_ParFactory::CreateCustomListParameter(list, KAM_String(kResultArray), columns);
+    });
 }
 
 void KAM_GlobalMatchingAnalysisDefinition::ApplySelectAllOption(int) {

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "analysis/curvature/curvature_analysis_dialog.h"
+#include "ui/dialog_layout.h"
 
 namespace {
 
@@ -18,15 +19,6 @@ constexpr const char* kColorKeys[4] = {"GMD_ColorPosition", "GMD_ColorTangential
                                        "GMD_ColorTorsion"};
 constexpr const char* kMinKeys[4] = {"GMD_PositionMin", "GMD_TangentialMin", "GMD_CurvatureMin", "GMD_TorsionG3Min"};
 constexpr const char* kMaxKeys[4] = {"GMD_PositionMax", "GMD_TangentialMax", "GMD_CurvatureMax", "GMD_TorsionG3Max"};
-
-ETSLayoutPane& Row(ETSLayoutPane& pane) { return pane.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW_HORZ); }
-
-void Sized(KAM_Dialog& dialog, ETSLayoutPane& pane, CWnd& window, int width, int height = 0) {
-    CRect r;
-    window.GetWindowRect(&r);
-    const CSize size(width, height > 0 ? height : r.Height());
-    (void)dialog.AddItem(pane, &window, ETS_NORESIZE, size, size);
-}
 
 }  // namespace
 

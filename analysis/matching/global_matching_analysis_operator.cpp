@@ -5,22 +5,9 @@
 
 KAM_GlobalMatchingAnalysisOperator::KAM_GlobalMatchingAnalysisOperator() { Configure(); }
 
-KAM_GlobalMatchingAnalysisOperator::~KAM_GlobalMatchingAnalysisOperator() = default;
-
-void KAM_GlobalMatchingAnalysisOperator::Configure() {
-    SetCommandId(KAM_CommandId::kGlobalMatchingAnalysis);
-    SetMenuText(KAM_WString(kScriptText));
-    SetDefinitionName(kDefinitionName);
-    SetBitmapId(kGlobalMatchingAnalysisBitmapId);
-}
-
 void KAM_GlobalMatchingAnalysisOperator::Close() {
     (void)StopPairing();
     KAM_AnalysisCmdOperator::Close();
-}
-
-void KAM_GlobalMatchingAnalysisOperator::CreateDefinition() {
-    m_definition = KAM_AnalysisDefinition_ptr::Adopt(new KAM_GlobalMatchingAnalysisDefinition);
 }
 
 KAM_GlobalMatchingAnalysisDefinition_ptr KAM_GlobalMatchingAnalysisOperator::GetGlobalDefinition() const {

@@ -4,15 +4,15 @@
 #pragma once
 
 #include "analysis/matching/global_matching_analysis_definition.h"
-#include "framework/analysis/analysis_cmd_operator.h"
+#include "framework/analysis/analysis_operator_of.h"
 
-inline constexpr int kGlobalMatchingAnalysisBitmapId = 1440;
-
-class KAM_GlobalMatchingAnalysisOperator : public KAM_AnalysisCmdOperator {
+class KAM_GlobalMatchingAnalysisOperator : public KAM_AnalysisOperatorOf<KAM_GlobalMatchingAnalysisDefinition> {
     KAM_DECLARE_KIND(KAM_GlobalMatchingAnalysisOperator, "KAM_AnalysisCmdOperator", "KAM_CmdOperatorBase",
                      "KAM_EventSubscriber")
 
 public:
+    static constexpr KAM_CommandId kCommandId = KAM_CommandId::kGlobalMatchingAnalysis;
+    static constexpr int kBitmapId = 1440;
     static constexpr const char* kDefinitionName = "KAMGlobalMatchingAnalysisDef";
     static constexpr const wchar_t* kScriptText = L"! TQGlobalMatchingAnalysis";
     static constexpr const char* kSelectObjectsButton = "GMD_SelectObjectsButton";
@@ -20,13 +20,11 @@ public:
     static constexpr const char* kProgressComputation = "GMD_ProgressComputation";
 
     KAM_GlobalMatchingAnalysisOperator();
-    ~KAM_GlobalMatchingAnalysisOperator() override;
 
     // Command id, menu text, definition name and bitmap (also for the document's factory).
-    void Configure();
+    void Configure() { KAM_ConfigureFromRow(*this); }
     // A running pairing is stopped and joined first: it reads the document's objects.
     void Close() override;
-    void CreateDefinition() override;
     // The three buttons and "GMD_ObjectSelection", the definition's input group, then the progress
     // record handed to the implementation.
     void BindParameters() override;

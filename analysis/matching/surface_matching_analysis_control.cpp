@@ -51,12 +51,6 @@ const ON_BrepEdge* EdgeOf(const KAM_FeatureObj_ptr& feature) {
 
 }  // namespace
 
-KAM_SurfaceMatchingAnalysisControl::KAM_SurfaceMatchingAnalysisControl(int runId, const KAM_CmdOperatorBase_ptr& op,
-                                                                       const KAM_ParameterListUI_ptr& list)
-    : KAM_AnalysisCmdControlBase(runId, op, list) {}
-
-KAM_SurfaceMatchingAnalysisControl::~KAM_SurfaceMatchingAnalysisControl() = default;
-
 void KAM_SurfaceMatchingAnalysisControl::Close() {
     KAM_AnalysisCmdControlBase::Close();
     if (m_state != kClosedAfterCancel && m_state != kClosedAfterOk) return;

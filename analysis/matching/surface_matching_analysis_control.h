@@ -22,9 +22,7 @@ public:
     static constexpr const char* kStepName = "SurfaceMatchingAnalysis";
     static constexpr const char* kToolKey = "SMD_ToolEvaluateAtPoint";
 
-    KAM_SurfaceMatchingAnalysisControl(int runId, const KAM_CmdOperatorBase_ptr& op,
-                                       const KAM_ParameterListUI_ptr& list);
-    ~KAM_SurfaceMatchingAnalysisControl() override;
+    using KAM_AnalysisCmdControlBase::KAM_AnalysisCmdControlBase;
 
     void Close() override;
     void CreateParameterUI() override;

@@ -10,6 +10,7 @@
 #include "framework/parameters/par_factory.h"
 #include "platform/rhino/rhino_doc.h"
 #include "platform/rhino/rhino_object.h"
+#include "framework/analysis/definition_parameter_list.h"
 
 namespace {
 
@@ -94,26 +95,23 @@ void KAM_SurfaceMatchingAnalysisDefinition::InitInputGroups() {
 
 KAM_ParameterList_ptr KAM_SurfaceMatchingAnalysisDefinition::CreateParameters(const KAM_ParameterList_ptr& parent,
                                                                               const KAM_String& listName, bool lock) {
-    KAM_ParameterList_ptr list = parent ? KAM_ParFactory::CreateParameterList(parent, listName, 1)
-                                        : KAM_ParFactory::CreateRootParameterList(listName, 1);
-    if (!list) return list;
-    KAM_ParFactory::CreateBoolParameter(list, Key("SMD_RefInnerSurf"), false, 1);
-    KAM_ParFactory::CreateIntParameter(list, Key("SMD_DiagMode"), 1, 1);
-    KAM_ParFactory::CreateIntParameter(list, Key("SMD_NumberOfPoints"), 50, 1);
-    KAM_ParFactory::CreateDoubleParameter(list, Key("SMD_ScalingFactor"), 1.0, 1);
-    KAM_ParFactory::CreateBoolParameter(list, Key("SMD_AdjustScaleButton"), false, 1);
-    KAM_ParFactory::CreateBoolParameter(list, Key("SMD_InvertGraph"), false, 1);
-    KAM_ParFactory::CreateBoolParameter(list, Key("SMD_ShowMinDeviation"), true, 1);
-    KAM_ParFactory::CreateBoolParameter(list, Key("SMD_ShowMaxDeviation"), true, 1);
-    KAM_ParFactory::CreateDoubleParameter(list, Key("SMD_NominalValuePosition"), 0.0, 1);
-    KAM_ParFactory::CreateBoolParameter(list, Key("SMD_ShowCurrPoint"), false, 1);
-    KAM_ParFactory::CreateBoolParameter(list, Key("SMD_ShowCurvatureGraph"), false, 1);
-    KAM_ParFactory::CreatePointToolParameter(list, Key("SMD_ToolEvaluateAtPoint"), 0);
-    KAM_ParFactory::CreateDoubleParameter(list, Key("SMD_EvaluateAtPointPerc"), 0.0, 1);
-    for (const auto& order : kResultKeys)
-        for (const char* key : order) KAM_ParFactory::CreateDoubleParameter(list, Key(key), 0.0, 1);
-    if (lock && !list->IsLocked()) list->SetLocked(true);
-    return list;
+    return KAM_MakeDefinitionList(parent, listName, lock, [&](const KAM_ParameterList_ptr& list) {
+        KAM_ParFactory::CreateBoolParameter(list, Key("SMD_RefInnerSurf"), false, 1);
+        KAM_ParFactory::CreateIntParameter(list, Key("SMD_DiagMode"), 1, 1);
+        KAM_ParFactory::CreateIntParameter(list, Key("SMD_NumberOfPoints"), 50, 1);
+        KAM_ParFactory::CreateDoubleParameter(list, Key("SMD_ScalingFactor"), 1.0, 1);
+        KAM_ParFactory::CreateBoolParameter(list, Key("SMD_AdjustScaleButton"), false, 1);
+        KAM_ParFactory::CreateBoolParameter(list, Key("SMD_InvertGraph"), false, 1);
+        KAM_ParFactory::CreateBoolParameter(list, Key("SMD_ShowMinDeviation"), true, 1);
+        KAM_ParFactory::CreateBoolParameter(list, Key("SMD_ShowMaxDeviation"), true, 1);
+        KAM_ParFactory::CreateDoubleParameter(list, Key("SMD_NominalValuePosition"), 0.0, 1);
+        KAM_ParFactory::CreateBoolParameter(list, Key("SMD_ShowCurrPoint"), false, 1);
+        KAM_ParFactory::CreateBoolParameter(list, Key("SMD_ShowCurvatureGraph"), false, 1);
+        KAM_ParFactory::CreatePointToolParameter(list, Key("SMD_ToolEvaluateAtPoint"), 0);
+        KAM_ParFactory::CreateDoubleParameter(list, Key("SMD_EvaluateAtPointPerc"), 0.0, 1);
+        for (const auto& order : kResultKeys)
+            for (const char* key : order) KAM_ParFactory::CreateDoubleParameter(list, Key(key), 0.0, 1);
+    });
 }
 
 void KAM_SurfaceMatchingAnalysisDefinition::BuildParameterList(const KAM_ParameterList_ptr& source,

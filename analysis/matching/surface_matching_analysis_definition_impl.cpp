@@ -53,34 +53,15 @@ bool ReplaceChanged(KAM_FeatureList& stored, const KAM_FeatureList& given) {
 // The value of sample i of the order, from either diagnosis kind against surfaces.
 bool OrderValueAt(const KAM_ON_SurfaceMatchingDiagBase* d, int order, int i, double& value) {
     value = KAM_UNSET_VALUE;
-    if (const auto* one = KAM_KindCast<const KAM_ON_Surf2SurfMatchingDiag>(d)) {
-        switch (order) {
-            case kMatchingTangency: return one->GetTangentDeviation(i, value);
-            case kMatchingCurvature: return one->GetCurvatureDeviation(i, value);
-            case kMatchingFlow: return one->GetG3Deviation(i, value);
-            case kMatchingG4: return one->GetG4Deviation(i, value);
-            case kMatchingGaussian: return one->GetGaussianDeviation(i, value);
-            default: return false;
-        }
-    }
-    if (const auto* many = KAM_KindCast<const KAM_ON_Surf2MultSurfMatchingDiag>(d)) {
-        switch (order) {
-            case kMatchingTangency: return many->GetTangencyDeviation(i, value);
-            case kMatchingCurvature: return many->GetCurvatureDeviation(i, value);
-            case kMatchingFlow: return many->GetFlowDeviation(i, value);
-            case kMatchingG4: return many->GetG4Deviation(i, value);
-            case kMatchingGaussian: return many->GetGaussianDeviation(i, value);
-            default: return false;
-        }
-    }
-    return false;
+    const auto* neighbours = KAM_KindCast<const KAM_ON_SurfaceNeighbourDiagBase>(d);
+    const ON_SimpleArray<double>* series = neighbours ? neighbours->OrderSeries(order) : nullptr;
+    return series && ReadMatchingSeries(*series, neighbours->GetSampleCount(), i, value);
 }
 
 const KAM_MatchingExtrema* OrderExtrema(const KAM_ON_SurfaceMatchingDiagBase* d, int order) {
-    const KAM_SurfaceMatchingSeries* s = nullptr;
-    if (const auto* one = KAM_KindCast<const KAM_ON_Surf2SurfMatchingDiag>(d)) s = &one->m_series;
-    if (const auto* many = KAM_KindCast<const KAM_ON_Surf2MultSurfMatchingDiag>(d)) s = &many->m_series;
-    if (!s) return nullptr;
+    const auto* neighbours = KAM_KindCast<const KAM_ON_SurfaceNeighbourDiagBase>(d);
+    if (!neighbours) return nullptr;
+    const KAM_SurfaceMatchingSeries* s = &neighbours->m_series;
     switch (order) {
         case kMatchingTangency: return &s->tangencyExtrema;
         case kMatchingGaussian: return &s->gaussianExtrema;
@@ -330,8 +311,7 @@ void KAM_SurfaceMatchingAnalysisDefinitionImpl::ReadValuesAtSample() {
     const KAM_ON_SurfaceMatchingDiagBase* d = m_diagnosis.Get();
     double value = 0.0;
     if (d && d->GetPositionDeviation(m_currentSample, value)) m_positionAtPoint = value;
-    const bool againstSurfaces =
-        KAM_KindCast<const KAM_ON_Surf2SurfMatchingDiag>(d) || KAM_KindCast<const KAM_ON_Surf2MultSurfMatchingDiag>(d);
+    const bool againstSurfaces = KAM_KindCast<const KAM_ON_SurfaceNeighbourDiagBase>(d) != nullptr;
     struct Slot {
         int order;
         double& at;

@@ -7,6 +7,7 @@
 #include "analysis/matching/surface_matching_analysis_control.h"
 #include "framework/analysis/analysis_definition.h"
 #include "platform/mfc/afx_win_app.h"
+#include "ui/dialog_layout.h"
 
 namespace {
 
@@ -19,13 +20,6 @@ std::unique_ptr<KAM_SurfaceMatchingAnalysisLocalDetailsDialog> g_details;
 bool g_detailsCreated = false;
 
 CWnd* MainWindow() { return CWnd::FromHandle(AfxGetHostMainWindow()); }
-
-void Sized(KAM_Dialog& dialog, ETSLayoutPane& pane, CWnd& window, int width, int height = 0) {
-    CRect r;
-    window.GetWindowRect(&r);
-    const CSize size(width, height > 0 ? height : r.Height());
-    (void)dialog.AddItem(pane, &window, ETS_NORESIZE, size, size);
-}
 
 void Toggle(KAM_Button& button, KAM_Dialog& dialog, const wchar_t* caption) {
     button.SetMode(KAM_Button::kCheck);

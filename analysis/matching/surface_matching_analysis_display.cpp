@@ -30,9 +30,8 @@ struct OrderSeries {
 };
 
 const KAM_SurfaceMatchingSeries* SeriesOf(const KAM_ON_SurfaceMatchingDiagBase* d) {
-    if (const auto* one = KAM_KindCast<const KAM_ON_Surf2SurfMatchingDiag>(d)) return &one->m_series;
-    if (const auto* many = KAM_KindCast<const KAM_ON_Surf2MultSurfMatchingDiag>(d)) return &many->m_series;
-    return nullptr;
+    const auto* neighbours = KAM_KindCast<const KAM_ON_SurfaceNeighbourDiagBase>(d);
+    return neighbours ? &neighbours->m_series : nullptr;
 }
 
 bool GetOrderSeries(const KAM_ON_SurfaceMatchingDiagBase* d, int order, OrderSeries& out) {
@@ -56,23 +55,14 @@ bool GetOrderSeries(const KAM_ON_SurfaceMatchingDiagBase* d, int order, OrderSer
 
 // The reference surface and UV point of sample i; false when there is none.
 bool GetReferenceSide(const KAM_ON_SurfaceMatchingDiagBase* d, int i, const ON_Surface*& surface, ON_2dPoint& uv) {
-    if (const auto* one = KAM_KindCast<const KAM_ON_Surf2SurfMatchingDiag>(d)) {
-        const ON_2dPoint* p = one->GetReferenceUV(i);
-        if (!p || !one->m_neighbour || !one->m_neighbour->m_s) return false;
-        surface = one->m_neighbour->m_s;
-        uv = *p;
-        return true;
-    }
-    if (const auto* many = KAM_KindCast<const KAM_ON_Surf2MultSurfMatchingDiag>(d)) {
-        const int r = many->GetReferenceIndex(i);
-        const ON_2dPoint* p = many->GetReferenceUV(i);
-        if (!p || r < 0 || r >= many->m_referenceCount || !many->m_references[r] || !many->m_references[r]->m_s)
-            return false;
-        surface = many->m_references[r]->m_s;
-        uv = *p;
-        return true;
-    }
-    return false;
+    const auto* neighbours = KAM_KindCast<const KAM_ON_SurfaceNeighbourDiagBase>(d);
+    if (!neighbours) return false;
+    const ON_2dPoint* p = neighbours->GetReferenceUV(i);
+    const ON_Surface* s = neighbours->ReferenceSurface(i);
+    if (!p || !s) return false;
+    surface = s;
+    uv = *p;
+    return true;
 }
 
 const ON_2dVector* CrossDirection(const KAM_ON_SurfaceMatchingDiagBase* d, int i, bool reference) {
@@ -81,34 +71,38 @@ const ON_2dVector* CrossDirection(const KAM_ON_SurfaceMatchingDiagBase* d, int i
     return reference ? s->referenceCross.At(i) : s->edgeCross.At(i);
 }
 
-KAM_DisplayParameterPolyline_ptr PolylineParameter(int color, int width) {
-    auto p = KAM_DisplayParameterPolyline_ptr::Adopt(new KAM_DisplayParameterPolyline);
+// A display parameter of the kind (polyline or line) in the colour and width.
+template <class Parameter>
+KAM_Ptr<Parameter> Styled(int color, int width) {
+    auto p = KAM_Ptr<Parameter>::Adopt(new Parameter);
     p->m_color = color;
     p->m_width = width;
     return p;
+}
+
+KAM_DisplayParameterPolyline_ptr PolylineParameter(int color, int width) {
+    return Styled<KAM_DisplayParameterPolyline>(color, width);
 }
 
 KAM_DisplayParameterLine_ptr LineParameter(int color, int width) {
-    auto p = KAM_DisplayParameterLine_ptr::Adopt(new KAM_DisplayParameterLine);
-    p->m_color = color;
-    p->m_width = width;
-    return p;
+    return Styled<KAM_DisplayParameterLine>(color, width);
+}
+
+// A label of the prefix and value in the text and dot colours.
+KAM_DisplayLabelLine_ptr Label(const wchar_t* prefix, double value, int textColor, int dotColor) {
+    auto label = KAM_DisplayLabelLine_ptr::Adopt(new KAM_DisplayLabelLine(L""));
+    label->m_text = KAM_SurfaceMatchingAnalysisDisplay::LabelText(prefix, value);
+    label->m_textColor = textColor;
+    label->m_dotColor = dotColor;
+    return label;
 }
 
 KAM_DisplayLabelLine_ptr ExtremeLabel(const wchar_t* prefix, double value) {
-    auto label = KAM_DisplayLabelLine_ptr::Adopt(new KAM_DisplayLabelLine(L""));
-    label->m_text = KAM_SurfaceMatchingAnalysisDisplay::LabelText(prefix, value);
-    label->m_textColor = kColorBlack;
-    label->m_dotColor = kColorWhite;
-    return label;
+    return Label(prefix, value, kColorBlack, kColorWhite);
 }
 
 KAM_DisplayLabelLine_ptr CurrentLabel(const wchar_t* prefix, double value) {
-    auto label = KAM_DisplayLabelLine_ptr::Adopt(new KAM_DisplayLabelLine(L""));
-    label->m_text = KAM_SurfaceMatchingAnalysisDisplay::LabelText(prefix, value);
-    label->m_textColor = kColorWhite;
-    label->m_dotColor = kColorBlue;
-    return label;
+    return Label(prefix, value, kColorWhite, kColorBlue);
 }
 
 KAM_DisplayablePolyline_ptr NewPolyline(const ON_Polyline& points, const KAM_DisplayParameterPolyline_ptr& parameter) {

@@ -4,19 +4,6 @@
 #include "analysis/matching/surface_matching_analysis_definition.h"
 #include "framework/parameters/par_factory.h"
 
-KAM_SurfaceMatchingAnalysisOperator::~KAM_SurfaceMatchingAnalysisOperator() = default;
-
-void KAM_SurfaceMatchingAnalysisOperator::Configure() {
-    SetCommandId(kCommandId);
-    SetMenuText(kScriptText);
-    SetDefinitionName(kDefinitionName);
-    SetBitmapId(kBitmapId);
-}
-
-void KAM_SurfaceMatchingAnalysisOperator::CreateDefinition() {
-    m_definition = KAM_AnalysisDefinition_ptr::Adopt(new KAM_SurfaceMatchingAnalysisDefinition);
-}
-
 void KAM_SurfaceMatchingAnalysisOperator::BindParameters() {
     if (m_parameterList) {
         for (const char* key :

@@ -3,10 +3,11 @@
 // surfaces) and the buttons that start them.
 #pragma once
 
-#include "framework/analysis/analysis_cmd_operator.h"
+#include "analysis/matching/surface_matching_analysis_definition.h"
+#include "framework/analysis/analysis_operator_of.h"
 #include "framework/commands/command_id.h"
 
-class KAM_SurfaceMatchingAnalysisOperator : public KAM_AnalysisCmdOperator {
+class KAM_SurfaceMatchingAnalysisOperator : public KAM_AnalysisOperatorOf<KAM_SurfaceMatchingAnalysisDefinition> {
     KAM_DECLARE_KIND(KAM_SurfaceMatchingAnalysisOperator, "KAM_AnalysisCmdOperator", "KAM_CmdOperatorBase",
                      "KAM_EventSubscriber")
 
@@ -22,13 +23,11 @@ public:
     static constexpr const char* kDetailsButton = "SMD_DetailsButton";
 
     KAM_SurfaceMatchingAnalysisOperator() = default;
-    ~KAM_SurfaceMatchingAnalysisOperator() override;
 
     // The command id, the command name from the row's script text, the definition name and the
     // bitmap id, before DefineParameters.
-    void Configure();
+    void Configure() { KAM_ConfigureFromRow(*this); }
 
-    void CreateDefinition() override;
     // The four buttons and the three object lists, then the two input groups.
     void BindParameters() override;
     KAM_WString GetDisplayName() const override { return L"Surface Matching"; }

@@ -6,14 +6,6 @@
 #include "framework/parameters/par_factory.h"
 #include "framework/parameters/selection_setup.h"
 
-KAM_LightLinesControl::~KAM_LightLinesControl() = default;
-
-KAM_ValueParameterUI_ptr KAM_LightLinesControl::Find(const char* key) const {
-    KAM_ValueParameterUI_ptr p;
-    if (m_listUI) (void)m_listUI->GetValueParameterUI(key, p);
-    return p;
-}
-
 void KAM_LightLinesControl::CreateParameterUI() {
     if (!m_listUI) return;
     for (const char* key : {kInvertDirection, kSetXDirection, kSetYDirection, kSetZDirection})

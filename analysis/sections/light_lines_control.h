@@ -2,6 +2,7 @@
 // once, a step for every change of the dialog or the direction tool, and the direction buttons.
 #pragma once
 
+#include "framework/parameters/parameter_values.h"
 #include "framework/commands/control_base.h"
 #include "framework/parameters/parameter_ui.h"
 #include "framework/parameters/selection_parameter.h"
@@ -17,7 +18,6 @@ public:
     static constexpr int kDefaultCycles = 11;
 
     using KAM_CmdControlBase::KAM_CmdControlBase;
-    ~KAM_LightLinesControl() override;
 
     void CreateParameterUI() override;
     void HandleParameterDependencies(const KAM_String& key, bool fromUI) override;
@@ -27,7 +27,7 @@ public:
     void OnCancel() override;
 
 private:
-    KAM_ValueParameterUI_ptr Find(const char* key) const;
+    KAM_ValueParameterUI_ptr Find(const char* key) const { return ValueUI(m_listUI, key); }
     void SetDirection(double x, double y, double z);
 
     KAM_SelectionParameter_ptr m_selection;

@@ -6,10 +6,9 @@
 #include "analysis/sections/light_lines_control.h"
 #include "analysis/sections/light_lines_operator.h"
 #include "platform/mfc/afx_win_app.h"
+#include "ui/dialog_layout.h"
 
 namespace {
-
-ETSLayoutPane& Row(ETSLayoutPane& pane) { return pane.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW_HORZ); }
 
 // The context menu's commands with their values.
 struct MenuCommand {

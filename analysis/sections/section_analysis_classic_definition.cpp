@@ -12,6 +12,7 @@
 #include "framework/parameters/par_factory.h"
 #include "framework/parameters/value_parameter.h"
 #include "kernel/nurbs/nurbs_curve3d.h"
+#include "framework/analysis/definition_parameter_list.h"
 
 namespace {
 
@@ -78,27 +79,24 @@ KAM_SectionAnalysisClassicDefinition::~KAM_SectionAnalysisClassicDefinition() {
 
 KAM_ParameterList_ptr KAM_SectionAnalysisClassicDefinition::CreateParameters(const KAM_ParameterList_ptr& parent,
                                                                              const KAM_String& listName, bool lock) {
-    KAM_ParameterList_ptr list = parent ? KAM_ParFactory::CreateParameterList(parent, listName, 1)
-                                        : KAM_ParFactory::CreateRootParameterList(listName, 1);
-    if (!list) return list;
-    KAM_ParFactory::CreateBoolParameter(list, kSectionUseAllObjects, true, 1);
-    KAM_ParFactory::CreateObjListParameter(list, kSectionSelectedObjects, 1);
-    KAM_ParFactory::CreateIntParameter(list, kSectionOffsetMode, 0, 1);
-    KAM_ParFactory::CreateIntParameter(list, kSectionNbOfPlanes, 10, 1);
-    KAM_ParFactory::CreateIntParameter(list, kSectionPlane, 1, 1);
-    KAM_ParFactory::CreateDoubleParameter(list, kSectionOffset, 100.0, 1);
-    KAM_ParFactory::CreateDoubleParameter(list, kSectionDiscrete, 0.0, 1);
-    KAM_ParFactory::CreateBoolParameter(list, kSectionCheckCurvature, false, 1);
-    KAM_ParFactory::CreateLongParameter(list, kSectionColor, 255);
-    KAM_ParFactory::CreatePlaneParameter(list, kSectionDefinedPlane, 1);
-    KAM_ParFactory::CreateBoolParameter(list, kSectionClippingPlane, false, 0);
-    KAM_ParFactory::CreateBoolParameter(list, kSectionPlaneCap, false, 0);
-    KAM_ParFactory::CreateIntParameter(list, kSectionCurvatureDisplayMode, 0, 1);
-    KAM_ParFactory::CreateDoubleParameter(list, kSectionCurvatureScalingFactor, 1.0, 1);
-    KAM_ParFactory::CreateBoolParameter(list, kSectionCurvatureInvertGraphDirection, false, 1);
-    KAM_ParFactory::CreateObjListParameter(list, kSectionSelectedRadialObjects, 1);
-    if (lock && !list->IsLocked()) list->SetLocked(true);
-    return list;
+    return KAM_MakeDefinitionList(parent, listName, lock, [&](const KAM_ParameterList_ptr& list) {
+        KAM_ParFactory::CreateBoolParameter(list, kSectionUseAllObjects, true, 1);
+        KAM_ParFactory::CreateObjListParameter(list, kSectionSelectedObjects, 1);
+        KAM_ParFactory::CreateIntParameter(list, kSectionOffsetMode, 0, 1);
+        KAM_ParFactory::CreateIntParameter(list, kSectionNbOfPlanes, 10, 1);
+        KAM_ParFactory::CreateIntParameter(list, kSectionPlane, 1, 1);
+        KAM_ParFactory::CreateDoubleParameter(list, kSectionOffset, 100.0, 1);
+        KAM_ParFactory::CreateDoubleParameter(list, kSectionDiscrete, 0.0, 1);
+        KAM_ParFactory::CreateBoolParameter(list, kSectionCheckCurvature, false, 1);
+        KAM_ParFactory::CreateLongParameter(list, kSectionColor, 255);
+        KAM_ParFactory::CreatePlaneParameter(list, kSectionDefinedPlane, 1);
+        KAM_ParFactory::CreateBoolParameter(list, kSectionClippingPlane, false, 0);
+        KAM_ParFactory::CreateBoolParameter(list, kSectionPlaneCap, false, 0);
+        KAM_ParFactory::CreateIntParameter(list, kSectionCurvatureDisplayMode, 0, 1);
+        KAM_ParFactory::CreateDoubleParameter(list, kSectionCurvatureScalingFactor, 1.0, 1);
+        KAM_ParFactory::CreateBoolParameter(list, kSectionCurvatureInvertGraphDirection, false, 1);
+        KAM_ParFactory::CreateObjListParameter(list, kSectionSelectedRadialObjects, 1);
+    });
 }
 
 void KAM_SectionAnalysisClassicDefinition::AfterBuildParameterList() {

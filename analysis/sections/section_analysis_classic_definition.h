@@ -3,6 +3,7 @@
 // handed with the display settings to its implementation.
 #pragma once
 
+#include "analysis/geometry/analysis_values.h"
 #include "analysis/sections/section_analysis_classic_definition_impl.h"
 #include "framework/analysis/rhino_analysis_definition.h"
 #include "framework/parameters/obj_list_parameter.h"
@@ -56,7 +57,7 @@ class KAM_SectionAnalysisClassicDefinition : public KAM_Rhino_AnalysisDefinition
                      "KAM_Serializable")
 
 public:
-    static constexpr double kMaxScalingFactor = 10000000.0;
+    static constexpr double kMaxScalingFactor = kMaxGraphScalingFactor;
     static constexpr int kAllSectionKinds = 7;  // surfaces, polysurfaces and meshes
 
     KAM_SectionAnalysisClassicDefinition();

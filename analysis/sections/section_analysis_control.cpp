@@ -1,5 +1,6 @@
 // The classic and multi-plane section controls: selections, ranges, the reactions to changes and the
 // enable rules.
+#include "analysis/geometry/analysis_values.h"
 #include "analysis/sections/section_analysis_control.h"
 
 #include "analysis/sections/section_analysis_classic_definition.h"
@@ -18,9 +19,7 @@ KAM_SectionAnalysisClassicControl::KAM_SectionAnalysisClassicControl(int runId, 
 KAM_SectionAnalysisClassicControl::KAM_SectionAnalysisClassicControl(int runId, const KAM_CmdOperatorBase_ptr& op,
                                                                      const KAM_ParameterListUI_ptr& list,
                                                                      bool multiPlane)
-    : KAM_AnalysisCmdControlBase(runId, op, list), m_multiPlane(multiPlane) {}
-
-KAM_SectionAnalysisClassicControl::~KAM_SectionAnalysisClassicControl() = default;
+    : KAM_SectionControlBase(runId, op, list), m_multiPlane(multiPlane) {}
 
 void KAM_SectionAnalysisClassicControl::Close() {
     KAM_AnalysisCmdControlBase::Close();
@@ -33,12 +32,6 @@ void KAM_SectionAnalysisClassicControl::Close() {
           &m_color,          &m_checkCurvature, &m_activity, &m_displayMode,  &m_scaling,
           &m_scaleCurvature, &m_scaleRadius,    &m_invert,   &m_suggest,      &m_save})
         p->Reset();
-}
-
-KAM_ValueParameterUI_ptr KAM_SectionAnalysisClassicControl::Find(const char* key) const {
-    KAM_ValueParameterUI_ptr p;
-    if (m_listUI) (void)m_listUI->GetValueParameterUI(key, p);
-    return p;
 }
 
 void KAM_SectionAnalysisClassicControl::CreateParameterUI() {
@@ -67,9 +60,9 @@ void KAM_SectionAnalysisClassicControl::CreateParameterUI() {
     m_count = Find(kSectionNbOfPlanes);
     m_offset = Find(kSectionOffset);
     m_discrete = Find(kSectionDiscrete);
-    SetRangeIfDifferent(m_scaleCurvature, 0, kMaxScalingFactor, 1);
-    SetRangeIfDifferent(m_scaleRadius, 0, kMaxScalingFactor, 1);
-    SetRangeIfDifferent(m_scaling, 0, kMaxScalingFactor, 1);
+    SetRangeIfDifferent(m_scaleCurvature, 0, kMaxGraphScalingFactor, 1);
+    SetRangeIfDifferent(m_scaleRadius, 0, kMaxGraphScalingFactor, 1);
+    SetRangeIfDifferent(m_scaling, 0, kMaxGraphScalingFactor, 1);
     SetIntRangeIfDifferent(m_count, 1, 100, 1);
     SetRangeIfDifferent(m_offset, 0.1, 1000, 1);
     SetRangeIfDifferent(m_discrete, -100000, 100000, 10);
@@ -90,19 +83,6 @@ void KAM_SectionAnalysisClassicControl::CreateParameterUI() {
          {kSectionUseAllObjects, kSectionPlane, kSectionColor, kSectionOffsetMode, kSectionCheckCurvature,
           kSectionCurvatureDisplayMode, kSectionCurvatureInvertGraphDirection})
         (void)m_listUI->SetPersistent(key);
-}
-
-KAM_ValueParameterUI_ptr KAM_SectionAnalysisClassicControl::RememberedScale() const {
-    return IntOf(m_displayMode) == 1 ? m_scaleRadius : m_scaleCurvature;
-}
-
-void KAM_SectionAnalysisClassicControl::MarkCalculation() {
-    const KAM_AnalysisCmdOperator_ptr& op = GetAnalysisOperator();
-    if (op && op->GetDefinition()) op->GetDefinition()->SetCalculationNeeded(true);
-}
-
-void KAM_SectionAnalysisClassicControl::SetPlaneMode(int mode) {
-    if (m_plane && m_plane->GetIntValue() != mode) m_plane->SetIntValue(mode, true);
 }
 
 void KAM_SectionAnalysisClassicControl::Refresh() {
@@ -143,98 +123,130 @@ void KAM_SectionAnalysisClassicControl::OnOk() {
         MarkCalculation();
 }
 
+namespace {
+
+// What follows a key's own reaction, in this order: the edit marked as not applied yet, the
+// calculation marked, the enable states refreshed once, an apply forced.
+constexpr int kModified = 1;
+constexpr int kCalculate = 2;
+constexpr int kStates = 4;
+constexpr int kApply = 8;
+
+using Control = KAM_SectionAnalysisClassicControl;
+
+// A key's reaction: its own action (none for the plain settings) and what follows it in the classic
+// and in the multi-plane control. The curvature check box, whose follow-ups depend on its value,
+// reacts on its own.
+struct Reaction {
+    const char* key;
+    bool (Control::*act)();
+    int classic;
+    int multiPlane;
+};
+
+}  // namespace
+
 void KAM_SectionAnalysisClassicControl::HandleParameterDependencies(const KAM_String& key, bool fromUI) {
     if (!fromUI) {
         if (key == "TransactionDone" || key == "UndoRedoDone") UpdateEnableStates();
         return;
     }
-    const bool classic = !m_multiPlane;
-    bool modified = false, calc = false, states = false, apply = false;
-    const KAM_AnalysisCmdOperator_ptr& op = GetAnalysisOperator();
+    static const Reaction kReactions[] = {
+        {kSectionSelectedObjects, &Control::StopCompleteSelection, kCalculate | kStates | kApply, kStates | kApply},
+        {kSectionUseAllObjects, &Control::FollowUseAll, kModified | kCalculate | kStates, kModified | kStates},
+        {kSectionSelectRadialButton, &Control::StartRadialSelection, kCalculate | kStates, kStates},
+        {kSectionSelectedRadialObjects, &Control::TakeRadialSelection, kModified | kCalculate | kStates,
+         kModified | kStates},
+        {kSectionPlane, &Control::FollowPlaneMode, kModified | kCalculate | kStates, kModified | kStates},
+        {kSectionOffsetMode, nullptr, kModified | kCalculate | kStates, kModified | kStates},
+        {kSectionNbOfPlanes, nullptr, kModified | kCalculate | kStates, kModified | kStates},
+        {kSectionOffset, nullptr, kModified | kCalculate | kStates, kModified | kStates},
+        {kSectionDiscrete, nullptr, kModified | kCalculate | kStates, kModified | kStates},
+        {kSectionDefinedPlane, nullptr, kModified | kCalculate | kStates, kModified | kStates},
+        {kSectionColor, nullptr, kModified | kStates | kApply, kModified | kStates},
+        {kSectionCurvatureInvertGraphDirection, nullptr, kModified | kStates | kApply, kModified | kStates},
+        {kSectionCurvatureScalingFactor, &Control::RememberScale, kModified | kStates | kApply, kModified | kStates},
+        {kSectionSuggestScale, &Control::PressSuggestScale, kModified | kStates | kApply, kModified | kStates | kApply},
+        {kSectionCurvatureActivityFlag, &Control::FollowCurvatureActivity, kModified | kCalculate | kStates,
+         kModified | kStates},
+        {kSectionCurvatureDisplayMode, &Control::RestoreRememberedScale, kModified | kCalculate | kStates,
+         kModified | kStates | kApply},
+        {kSectionSaveButton, &Control::RequestCommit, kCalculate | kApply, kApply},
+    };
+    int follows = 0;
     if (key == kSectionSelectButton) {
         if (BoolOf(m_selectButton) && m_selector) (void)StartSelection(m_selection, false);
         return;
-    } else if (key == kSectionSelectedObjects) {
-        if (IsSelectionComplete(m_selection)) (void)StopSelection(m_selection);
-        calc = classic;
-        states = apply = true;
-    } else if (key == kSectionUseAllObjects) {
-        if (BoolOf(m_useAll))
-            (void)StopSelection(m_selection);
-        else if (m_selector)
-            (void)StartSelection(m_selection, false);
-        if (op) op->SetInputsSelected(true);
-        modified = states = true;
-        calc = classic;
-    } else if (key == kSectionSelectRadialButton) {
-        if (BoolOf(m_selectRadial) && m_selector) (void)StartSelection(m_radialSelection, false);
-        calc = classic;
-        states = true;
-    } else if (key == kSectionSelectedRadialObjects) {
-        if (IsSelectionComplete(m_radialSelection)) {
-            (void)StopSelection(m_radialSelection);
-            m_savedPlaneMode = kSectionPlaneRadial;
-            SetPlaneMode(kSectionPlaneRadial);
-        } else {
-            SetPlaneMode(m_savedPlaneMode == kSectionPlaneRadial ? kSectionPlaneX : m_savedPlaneMode);
-        }
-        modified = states = true;
-        calc = classic;
-    } else if (key == kSectionPlane) {
-        const int mode = IntOf(m_plane);
-        if (mode == kSectionPlaneRadial) {
-            if (m_radialSelection) m_radialSelection->Clear(true);
-            if (m_selector) (void)StartSelection(m_radialSelection, false);
-        } else {
-            (void)StopSelection(m_radialSelection);
-            if (m_radialSelection) m_radialSelection->Clear(true);
-            m_savedPlaneMode = mode;
-        }
-        modified = states = true;
-        calc = classic;
-    } else if (key == kSectionOffsetMode || key == kSectionNbOfPlanes || key == kSectionOffset ||
-               key == kSectionDiscrete || key == kSectionDefinedPlane) {
-        modified = states = true;
-        calc = classic;
-    } else if (key == kSectionColor || key == kSectionCurvatureInvertGraphDirection) {
-        modified = states = true;
-        apply = classic;
-    } else if (key == kSectionCurvatureScalingFactor) {
-        const KAM_ValueParameterUI_ptr remembered = RememberedScale();
-        if (remembered && m_scaling) remembered->SetDoubleValue(m_scaling->GetDoubleValue(), false);
-        modified = states = true;
-        apply = classic;
-    } else if (key == kSectionSuggestScale) {
-        if (m_suggest) m_suggest->SetBoolValue(true, true);
-        modified = states = apply = true;
-    } else if (key == kSectionCurvatureActivityFlag) {
-        if (m_checkCurvature && m_activity) m_checkCurvature->SetBoolValue(m_activity->GetBoolValue(), true);
-        modified = states = true;
-        calc = classic;
     } else if (key == kSectionCheckCurvature) {
         const bool on = BoolOf(m_checkCurvature);
         if (m_activity) m_activity->SetBoolValue(on, true);
-        modified = states = true;
-        calc = classic && on;
-        apply = classic ? !on : true;
-    } else if (key == kSectionCurvatureDisplayMode) {
-        const KAM_ValueParameterUI_ptr remembered = RememberedScale();
-        if (remembered && m_scaling) m_scaling->SetDoubleValue(remembered->GetDoubleValue(), true);
-        modified = states = true;
-        calc = classic;
-        apply = m_multiPlane;
-    } else if (key == kSectionSaveButton) {
-        if (op) op->RequestCommit();
-        calc = classic;
-        apply = true;
+        follows = kModified | kStates;
+        // The classic sections recompute with their graphs and redraw at once without them.
+        if (!m_multiPlane)
+            follows |= on ? kCalculate : kApply;
+        else
+            follows |= kApply;
     } else {
-        (void)HandleExternalNameChange(key);
-        return;
+        const Reaction* row = nullptr;
+        for (const Reaction& r : kReactions)
+            if (key == r.key) {
+                row = &r;
+                break;
+            }
+        if (!row) {
+            (void)HandleExternalNameChange(key);
+            return;
+        }
+        if (row->act) (void)(this->*row->act)();
+        follows = m_multiPlane ? row->multiPlane : row->classic;
     }
-    if (modified) m_needsApply = true;
-    if (calc) MarkCalculation();
-    if (states) UpdateEnableStates();
-    if (apply) ForceApply("Analyze", KAM_TransactionApply);
+    if (follows & kModified) m_needsApply = true;
+    if (follows & kCalculate) MarkCalculation();
+    if (follows & kStates) UpdateEnableStates();
+    if (follows & kApply) ForceApply("Analyze", KAM_TransactionApply);
+}
+
+bool KAM_SectionAnalysisClassicControl::StopCompleteSelection() {
+    if (IsSelectionComplete(m_selection)) (void)StopSelection(m_selection);
+    return true;
+}
+
+bool KAM_SectionAnalysisClassicControl::FollowUseAll() {
+    if (BoolOf(m_useAll))
+        (void)StopSelection(m_selection);
+    else if (m_selector)
+        (void)StartSelection(m_selection, false);
+    if (const KAM_AnalysisCmdOperator_ptr& op = GetAnalysisOperator()) op->SetInputsSelected(true);
+    return true;
+}
+
+bool KAM_SectionAnalysisClassicControl::StartRadialSelection() {
+    if (BoolOf(m_selectRadial) && m_selector) (void)StartSelection(m_radialSelection, false);
+    return true;
+}
+
+bool KAM_SectionAnalysisClassicControl::TakeRadialSelection() {
+    if (IsSelectionComplete(m_radialSelection)) {
+        (void)StopSelection(m_radialSelection);
+        m_savedPlaneMode = kSectionPlaneRadial;
+        SetPlaneMode(kSectionPlaneRadial);
+    } else {
+        SetPlaneMode(m_savedPlaneMode == kSectionPlaneRadial ? kSectionPlaneX : m_savedPlaneMode);
+    }
+    return true;
+}
+
+bool KAM_SectionAnalysisClassicControl::FollowPlaneMode() {
+    const int mode = IntOf(m_plane);
+    if (mode == kSectionPlaneRadial) {
+        if (m_radialSelection) m_radialSelection->Clear(true);
+        if (m_selector) (void)StartSelection(m_radialSelection, false);
+    } else {
+        (void)StopSelection(m_radialSelection);
+        if (m_radialSelection) m_radialSelection->Clear(true);
+        m_savedPlaneMode = mode;
+    }
+    return true;
 }
 
 void KAM_SectionAnalysisClassicControl::UpdateEnableStates() {

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "analysis/sections/section_analysis_operator.h"
-#include "framework/analysis/analysis_control_base.h"
+#include "analysis/sections/section_control_support.h"
 #include "framework/parameters/parameter_ui.h"
 #include "framework/parameters/selection_parameter.h"
 
@@ -14,16 +14,13 @@ inline constexpr const char* kSectionSelectRadialButton = "SectionSelectRadialBu
 inline constexpr const char* kSectionSelectCPlane = "SectionSelectCPlane";
 inline constexpr const char* kSectionCurvatureActivityFlag = "CurvatureActivityFlag";
 
-class KAM_SectionAnalysisClassicControl : public KAM_AnalysisCmdControlBase {
-    KAM_DECLARE_KIND(KAM_SectionAnalysisClassicControl, "KAM_AnalysisCmdControlBase", "KAM_AnalysisControlBase",
-                     "KAM_ControlBase", "KAM_EventSubscriber")
+class KAM_SectionAnalysisClassicControl : public KAM_SectionControlBase {
+    KAM_DECLARE_KIND(KAM_SectionAnalysisClassicControl, "KAM_SectionControlBase", "KAM_AnalysisCmdControlBase",
+                     "KAM_AnalysisControlBase", "KAM_ControlBase", "KAM_EventSubscriber")
 
 public:
-    static constexpr double kMaxScalingFactor = 10000000.0;
-
     KAM_SectionAnalysisClassicControl(int runId, const KAM_CmdOperatorBase_ptr& op,
                                       const KAM_ParameterListUI_ptr& list);
-    ~KAM_SectionAnalysisClassicControl() override;
 
     void Close() override;
     void CreateParameterUI() override;
@@ -37,33 +34,26 @@ public:
     void ApplyConstructionPlane(int index);
 
     bool IsMultiPlane() const { return m_multiPlane; }
-    bool IsModified() const { return m_needsApply; }
-    int GetSavedPlaneMode() const { return m_savedPlaneMode; }
 
 protected:
     KAM_SectionAnalysisClassicControl(int runId, const KAM_CmdOperatorBase_ptr& op, const KAM_ParameterListUI_ptr& list,
                                       bool multiPlane);
 
 private:
-    KAM_ValueParameterUI_ptr Find(const char* key) const;
-    int IntOf(const KAM_ValueParameterUI_ptr& p) const { return p ? p->GetIntValue() : 0; }
-    bool BoolOf(const KAM_ValueParameterUI_ptr& p) const { return p && p->GetBoolValue(); }
-    void MarkCalculation();
-    void SetPlaneMode(int mode);
-    KAM_ValueParameterUI_ptr RememberedScale() const;
+    // The reactions of HandleParameterDependencies' table besides the shared ones; each answers true.
+    bool StopCompleteSelection();
+    bool FollowUseAll();
+    bool StartRadialSelection();
+    bool TakeRadialSelection();
+    bool FollowPlaneMode();
 
     bool m_multiPlane;
-    KAM_SelectionParameter_ptr m_selection, m_radialSelection;
-    KAM_ValueParameterUI_ptr m_selectButton, m_useAll, m_plane, m_selectRadial, m_selectCPlane, m_definedPlane,
-        m_offsetMode, m_count, m_offset, m_discrete, m_color, m_checkCurvature, m_activity, m_displayMode, m_scaling,
-        m_scaleCurvature, m_scaleRadius, m_invert, m_suggest, m_save;
-    int m_savedPlaneMode = 1;
 };
 KAM_DECLARE_PTR(KAM_SectionAnalysisClassicControl);
 
 class KAM_SectionAnalysisNControl : public KAM_SectionAnalysisClassicControl {
-    KAM_DECLARE_KIND(KAM_SectionAnalysisNControl, "KAM_SectionAnalysisClassicControl", "KAM_AnalysisCmdControlBase",
-                     "KAM_AnalysisControlBase", "KAM_ControlBase", "KAM_EventSubscriber")
+    KAM_DECLARE_KIND(KAM_SectionAnalysisNControl, "KAM_SectionAnalysisClassicControl", "KAM_SectionControlBase",
+                     "KAM_AnalysisCmdControlBase", "KAM_AnalysisControlBase", "KAM_ControlBase", "KAM_EventSubscriber")
 
 public:
     KAM_SectionAnalysisNControl(int runId, const KAM_CmdOperatorBase_ptr& op, const KAM_ParameterListUI_ptr& list)

@@ -15,6 +15,7 @@
 #include "kernel/base/surface.h"
 #include "kernel/base/surface_derivatives.h"
 #include "kernel/nurbs/polyline_curve2d.h"
+#include "framework/analysis/definition_parameter_list.h"
 
 namespace {
 
@@ -289,29 +290,26 @@ KAM_SectionAnalysisNDefinition::~KAM_SectionAnalysisNDefinition() {
 
 KAM_ParameterList_ptr KAM_SectionAnalysisNDefinition::CreateParameters(const KAM_ParameterList_ptr& parent,
                                                                        const KAM_String& listName, bool lock) {
-    KAM_ParameterList_ptr list = parent ? KAM_ParFactory::CreateParameterList(parent, listName, 1)
-                                        : KAM_ParFactory::CreateRootParameterList(listName, 1);
-    if (!list) return list;
-    KAM_ParFactory::CreateBoolParameter(list, kSectionUseAllObjects, true, 1);
-    KAM_ParFactory::CreateObjListParameter(list, kSectionSelectedObjects, 1);
-    KAM_ParFactory::CreateIntParameter(list, kSectionOffsetMode, 0, 1);
-    KAM_ParFactory::CreateIntParameter(list, kSectionNbOfPlanes, 10, 1);
-    KAM_ParFactory::CreateIntParameter(list, kSectionPlane, 1, 1);
-    KAM_ParFactory::CreateDoubleParameter(list, kSectionOffset, 100.0, 1);
-    KAM_ParFactory::CreateDoubleParameter(list, kSectionDiscrete, 0.0, 1);
-    KAM_ParFactory::CreatePlaneListParameter(list, kSectionPlaneList);
-    KAM_ParFactory::CreateBoolParameter(list, kSectionCheckCurvature, false, 1);
-    KAM_ParFactory::CreateLongParameter(list, kSectionColor, 255);
-    KAM_ParFactory::CreatePlaneParameter(list, kSectionDefinedPlane, 1);
-    KAM_ParFactory::CreateBoolParameter(list, kSectionClippingPlane, false, 0);
-    KAM_ParFactory::CreateBoolParameter(list, kSectionClipPlaneInvert, false, 0);
-    KAM_ParFactory::CreateBoolParameter(list, kSectionPlaneCap, false, 0);
-    KAM_ParFactory::CreateBoolParameter(list, kSectionCurvatureInvertGraphDirection, false, 1);
-    KAM_ParFactory::CreateIntParameter(list, kSectionCurvatureDisplayMode, 0, 1);
-    KAM_ParFactory::CreateDoubleParameter(list, kSectionCurvatureScalingFactor, 1.0, 1);
-    KAM_ParFactory::CreateObjListParameter(list, kSectionSelectedRadialObjects, 1);
-    if (lock && !list->IsLocked()) list->SetLocked(true);
-    return list;
+    return KAM_MakeDefinitionList(parent, listName, lock, [&](const KAM_ParameterList_ptr& list) {
+        KAM_ParFactory::CreateBoolParameter(list, kSectionUseAllObjects, true, 1);
+        KAM_ParFactory::CreateObjListParameter(list, kSectionSelectedObjects, 1);
+        KAM_ParFactory::CreateIntParameter(list, kSectionOffsetMode, 0, 1);
+        KAM_ParFactory::CreateIntParameter(list, kSectionNbOfPlanes, 10, 1);
+        KAM_ParFactory::CreateIntParameter(list, kSectionPlane, 1, 1);
+        KAM_ParFactory::CreateDoubleParameter(list, kSectionOffset, 100.0, 1);
+        KAM_ParFactory::CreateDoubleParameter(list, kSectionDiscrete, 0.0, 1);
+        KAM_ParFactory::CreatePlaneListParameter(list, kSectionPlaneList);
+        KAM_ParFactory::CreateBoolParameter(list, kSectionCheckCurvature, false, 1);
+        KAM_ParFactory::CreateLongParameter(list, kSectionColor, 255);
+        KAM_ParFactory::CreatePlaneParameter(list, kSectionDefinedPlane, 1);
+        KAM_ParFactory::CreateBoolParameter(list, kSectionClippingPlane, false, 0);
+        KAM_ParFactory::CreateBoolParameter(list, kSectionClipPlaneInvert, false, 0);
+        KAM_ParFactory::CreateBoolParameter(list, kSectionPlaneCap, false, 0);
+        KAM_ParFactory::CreateBoolParameter(list, kSectionCurvatureInvertGraphDirection, false, 1);
+        KAM_ParFactory::CreateIntParameter(list, kSectionCurvatureDisplayMode, 0, 1);
+        KAM_ParFactory::CreateDoubleParameter(list, kSectionCurvatureScalingFactor, 1.0, 1);
+        KAM_ParFactory::CreateObjListParameter(list, kSectionSelectedRadialObjects, 1);
+    });
 }
 
 void KAM_SectionAnalysisNDefinition::AfterBuildParameterList() {

@@ -10,8 +10,6 @@ KAM_SectionAnalysisClassicOperator::KAM_SectionAnalysisClassicOperator() {
     Configure(KAM_CommandId::kSectionAnalysisClassic, kSectionAnalysisClassicScript, "KAMSectionAnalysisClassicDef");
 }
 
-KAM_SectionAnalysisClassicOperator::~KAM_SectionAnalysisClassicOperator() = default;
-
 void KAM_SectionAnalysisClassicOperator::Configure(KAM_CommandId commandId, const wchar_t* script,
                                                    const char* definitionName) {
     SetCommandId(commandId);

@@ -18,7 +18,6 @@ class KAM_SectionAnalysisClassicOperator : public KAM_AnalysisCmdOperator {
 
 public:
     KAM_SectionAnalysisClassicOperator();
-    ~KAM_SectionAnalysisClassicOperator() override;
 
     void CreateDefinition() override;
     // The save and suggest-scale buttons, then the definition's select-all option.

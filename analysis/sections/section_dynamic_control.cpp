@@ -1,5 +1,6 @@
 // The dynamic section control: the manipulator placed in the middle of the inputs, its label and the
 // viewports' clipping plane following it, and the reactions to the widgets and to the drags.
+#include "analysis/geometry/analysis_values.h"
 #include "analysis/sections/section_dynamic_control.h"
 
 #include <cstdio>
@@ -25,7 +26,6 @@ using namespace KAM_SectionControlSupport;
 namespace {
 
 constexpr double kShortTangent = 1.490116119385e-8;
-constexpr double kMaxScalingFactor = 10000000.0;
 
 // Bits of "PlaneToolAttributes".
 constexpr int kOriginHandle = 1 << 0;
@@ -93,11 +93,9 @@ void RemoveViewportClippingPlane(const ON_UUID& id, bool redraw) {
 
 KAM_SectionDynamicControl::KAM_SectionDynamicControl(int runId, const KAM_CmdOperatorBase_ptr& op,
                                                      const KAM_ParameterListUI_ptr& list)
-    : KAM_AnalysisCmdControlBase(runId, op, list) {
+    : KAM_SectionControlBase(runId, op, list) {
     (void)ON_CreateUuid(m_clippingId);
 }
-
-KAM_SectionDynamicControl::~KAM_SectionDynamicControl() = default;
 
 void KAM_SectionDynamicControl::Close() {
     RemoveViewportClippingPlane(m_clippingId, true);
@@ -112,12 +110,6 @@ void KAM_SectionDynamicControl::Close() {
           &m_cap,          &m_checkCurvature, &m_activity, &m_displayMode,  &m_scaling,      &m_scaleCurvature,
           &m_scaleRadius,  &m_invert,         &m_suggest,  &m_save,         &m_dynamicPlane})
         p->Reset();
-}
-
-KAM_ValueParameterUI_ptr KAM_SectionDynamicControl::Find(const char* key) const {
-    KAM_ValueParameterUI_ptr p;
-    if (m_listUI) (void)m_listUI->GetValueParameterUI(key, p);
-    return p;
 }
 
 void KAM_SectionDynamicControl::CreateParameterUI() {
@@ -143,8 +135,8 @@ void KAM_SectionDynamicControl::CreateParameterUI() {
     (void)KAM_ParFactory::CreateDoubleParameterUI(m_listUI, kSectionScaleFactorRadius, 1.0);
     m_scaleCurvature = Find(kSectionScaleFactorCurvature);
     m_scaleRadius = Find(kSectionScaleFactorRadius);
-    SetRangeIfDifferent(m_scaleCurvature, 0, kMaxScalingFactor, 1);
-    SetRangeIfDifferent(m_scaleRadius, 0, kMaxScalingFactor, 1);
+    SetRangeIfDifferent(m_scaleCurvature, 0, kMaxGraphScalingFactor, 1);
+    SetRangeIfDifferent(m_scaleRadius, 0, kMaxGraphScalingFactor, 1);
 
     m_offsetMode = Find(kSectionOffsetMode);
     m_discrete = Find(kSectionDiscrete);
@@ -157,7 +149,7 @@ void KAM_SectionDynamicControl::CreateParameterUI() {
     SetRangeIfDifferent(m_offset, 0, 1000, 1);
     if (m_offset) m_offset->SetDoubleValue(0.1, true);
     if (m_count) m_count->SetIntValue(1, true);
-    SetRangeIfDifferent(m_scaling, 0, kMaxScalingFactor, 1);
+    SetRangeIfDifferent(m_scaling, 0, kMaxGraphScalingFactor, 1);
 
     m_selectButton = Find(kSectionSelectButton);
     m_selectRadial = Find(kSectionSelectRadialButton);
@@ -186,19 +178,6 @@ void KAM_SectionDynamicControl::CreateParameterUI() {
          {kSectionUseAllObjects, kSectionPlane, kSectionColor, kSectionOffset, kSectionClippingPlane, kSectionPlaneCap,
           kSectionCheckCurvature, kSectionCurvatureDisplayMode, kSectionCurvatureInvertGraphDirection})
         (void)m_listUI->SetPersistent(key);
-}
-
-KAM_ValueParameterUI_ptr KAM_SectionDynamicControl::RememberedScale() const {
-    return IntOf(m_displayMode) == 1 ? m_scaleRadius : m_scaleCurvature;
-}
-
-void KAM_SectionDynamicControl::MarkCalculation() {
-    const KAM_AnalysisCmdOperator_ptr& op = GetAnalysisOperator();
-    if (op && op->GetDefinition()) op->GetDefinition()->SetCalculationNeeded(true);
-}
-
-void KAM_SectionDynamicControl::SetPlaneMode(int mode) {
-    if (m_plane && m_plane->GetIntValue() != mode) m_plane->SetIntValue(mode, true);
 }
 
 void KAM_SectionDynamicControl::ResetOffset() {
@@ -393,6 +372,28 @@ void KAM_SectionDynamicControl::ApplyConstructionPlane(int index) {
 
 void KAM_SectionDynamicControl::OnOk() { m_needsApply = true; }
 
+namespace {
+
+// What follows a key's own reaction, in this order: the edit marked as not applied yet, the
+// calculation marked, the enable states refreshed once, an apply forced.
+constexpr int kModified = 1;
+constexpr int kCalculate = 2;
+constexpr int kStates = 4;
+constexpr int kApply = 8;
+constexpr int kAll = kModified | kCalculate | kStates | kApply;
+
+using DynamicControl = KAM_SectionDynamicControl;
+
+// A key's reaction: its own action (none for the plain settings; false from it ends the reaction
+// there) and what follows it.
+struct DynamicReaction {
+    const char* key;
+    bool (DynamicControl::*act)();
+    int follows;
+};
+
+}  // namespace
+
 void KAM_SectionDynamicControl::HandleParameterDependencies(const KAM_String& key, bool fromUI) {
     if (!fromUI) {
         if (key == "UndoRedoDone") {
@@ -401,128 +402,166 @@ void KAM_SectionDynamicControl::HandleParameterDependencies(const KAM_String& ke
         }
         return;
     }
-    bool modified = false, calc = false, states = false, apply = false;
-    const KAM_AnalysisCmdOperator_ptr& op = GetAnalysisOperator();
-    if (key == kSectionSelectButton) {
-        if (!BoolOf(m_selectButton)) return;
-        if (m_selector) (void)StartSelection(m_selection, false);
-        PlacePlane();
+    static const DynamicReaction kReactions[] = {
+        {kSectionSelectButton, &DynamicControl::StartObjectSelection, 0},
+        {kSectionSelectedObjects, &DynamicControl::TakeObjectSelection, kCalculate | kStates | kApply},
+        {kSectionUseAllObjects, &DynamicControl::FollowUseAll, kAll},
+        {kSectionSelectCPlane, &DynamicControl::HideToolForPlaneList, 0},
+        {kSectionDefinedPlane, &DynamicControl::ShowToolOnDefinedPlane, kAll},
+        {kSectionSelectRadialButton, &DynamicControl::StartRadialSelection, kCalculate | kStates},
+        {kSectionSelectedRadialObjects, &DynamicControl::TakeRadialSelection, kAll},
+        {kSectionOffset, &DynamicControl::FollowOffset, kAll},
+        {kSectionPlane, &DynamicControl::FollowPlaneMode, kAll},
+        {kSectionColor, nullptr, kModified | kStates | kApply},
+        {kSectionPlaneCap, nullptr, kModified | kStates | kApply},
+        {kSectionCurvatureInvertGraphDirection, nullptr, kModified | kStates | kApply},
+        {kSectionCurvatureScalingFactor, &DynamicControl::RememberScale, kModified | kStates | kApply},
+        {kSectionSuggestScale, &DynamicControl::PressSuggestScale, kModified | kStates | kApply},
+        {kSectionClippingPlane, &DynamicControl::FollowClipping, kStates},
+        {kSectionCurvatureActivityFlag, &DynamicControl::FollowCurvatureActivity, kAll},
+        {kSectionCheckCurvature, &DynamicControl::FollowCurvatureCheck, kModified | kStates | kApply},
+        {kSectionCurvatureDisplayMode, &DynamicControl::RestoreRememberedScale, kAll},
+        {kSectionSaveButton, &DynamicControl::RequestCommit, kApply},
+    };
+    if (key == kSectionPlaneToolArray) {
+        HandlePlaneToolEvent();
         return;
-    } else if (key == kSectionSelectedObjects) {
-        if (IsSelectionComplete(m_selection)) (void)StopSelection(m_selection);
-        PlacePlane();
-        calc = states = apply = true;
-    } else if (key == kSectionUseAllObjects) {
-        if (BoolOf(m_useAll))
-            (void)StopSelection(m_selection);
-        else if (m_selector)
-            (void)StartSelection(m_selection, false);
-        PlacePlane();
-        modified = calc = states = apply = true;
-    } else if (key == kSectionSelectCPlane) {
-        m_showTool = false;
-        PlacePlane();
-        return;
-    } else if (key == kSectionDefinedPlane) {
-        m_showTool = true;
-        PlacePlane();
-        modified = calc = states = apply = true;
-    } else if (key == kSectionSelectRadialButton) {
-        if (BoolOf(m_selectRadial) && m_selector) (void)StartSelection(m_radialSelection, false);
-        UpdatePlaneTool();
-        calc = states = true;
-    } else if (key == kSectionSelectedRadialObjects) {
-        if (IsSelectionComplete(m_radialSelection)) {
-            (void)StopSelection(m_radialSelection);
-            m_savedPlaneMode = kSectionPlaneRadial;
-            SetPlaneMode(kSectionPlaneRadial);
-            PlaceOnRadialCurve();
-        } else {
-            SetPlaneMode(m_savedPlaneMode == kSectionPlaneRadial ? kSectionPlaneX : m_savedPlaneMode);
+    }
+    const DynamicReaction* row = nullptr;
+    for (const DynamicReaction& r : kReactions)
+        if (key == r.key) {
+            row = &r;
+            break;
         }
-        UpdatePlaneTool();
-        modified = calc = states = apply = true;
-    } else if (key == kSectionOffset) {
-        UpdatePlaneTool();
-        modified = calc = states = apply = true;
-    } else if (key == kSectionPlane) {
-        if (m_offsetMode) m_offsetMode->SetIntValue(kSectionByNumber, true);
-        const int mode = IntOf(m_plane);
-        if (mode == kSectionPlaneRadial) {
-            m_showTool = false;
-            if (m_radialSelection) m_radialSelection->Clear(true);
-            if (m_selector) (void)StartSelection(m_radialSelection, false);
-            ResetOffset();
-            return;
-        }
-        (void)StopSelection(m_radialSelection);
-        if (m_radialSelection) m_radialSelection->Clear(true);
-        m_savedPlaneMode = mode;
-        m_showTool = true;
-        ResetOffset();
-        if (m_tool) ChangeBits(m_tool->GetUiTool()->GetAttributes(), 0, kOnReference);
-        PlacePlane();
-        modified = calc = states = apply = true;
-    } else if (key == kSectionColor || key == kSectionPlaneCap || key == kSectionCurvatureInvertGraphDirection ||
-               key == kSectionCurvatureScalingFactor || key == kSectionSuggestScale) {
-        if (key == kSectionSuggestScale && m_suggest) m_suggest->SetBoolValue(true, true);
-        if (key == kSectionCurvatureScalingFactor && m_scaling) {
-            const KAM_ValueParameterUI_ptr remembered = RememberedScale();
-            if (remembered) remembered->SetDoubleValue(m_scaling->GetDoubleValue(), false);
-        }
-        modified = states = apply = true;
-    } else if (key == kSectionClippingPlane) {
-        UpdatePlaneTool();
-        UpdateClippingPlane(true);
-        states = true;
-    } else if (key == kSectionCurvatureActivityFlag) {
-        if (m_checkCurvature && m_activity) m_checkCurvature->SetBoolValue(m_activity->GetBoolValue(), true);
-        modified = calc = states = apply = true;
-    } else if (key == kSectionCheckCurvature) {
-        const bool on = BoolOf(m_checkCurvature);
-        if (m_activity) m_activity->SetBoolValue(on, true);
-        modified = states = apply = true;
-        calc = on;
-    } else if (key == kSectionCurvatureDisplayMode) {
-        const KAM_ValueParameterUI_ptr remembered = RememberedScale();
-        if (remembered && m_scaling) m_scaling->SetDoubleValue(remembered->GetDoubleValue(), true);
-        modified = calc = states = apply = true;
-    } else if (key == kSectionPlaneToolArray) {
-        if (!m_tool) return;
-        const int kind = static_cast<int>(static_cast<unsigned int>(m_tool->GetUiTool()->TakeEvent()) >> 28);
-        const int forced = GetForcedTransactionMode();
-        int step = KAM_TransactionApply;
-        if (kind == kOriginMoved || kind == kNormalMoved) {
-            const bool shift = (GetAsyncKeyState(VK_SHIFT) & 0x8000) != 0;
-            apply = !(forced == KAM_TransactionDynamicStep && !shift);
-            step = KAM_TransactionDynamicStep;
-            UpdatePlaneLabel();
-            calc = true;
-            // Also while applying (Shift held): a clipping plane left where the drag began would cut
-            // the model away from the sections.
-            UpdateClippingPlane(true);
-            if (m_dynamicPlane) m_dynamicPlane->SetPlaneValue(ToolPlane(), true);
-        }
-        if (forced == KAM_TransactionDynamicEnd) {
-            apply = calc = true;
-            step = KAM_TransactionDynamicEnd;
-        }
-        if (kind == kFlipClicked) UpdateClippingPlane(true);
-        if (apply && m_offsetMode) m_offsetMode->SetIntValue(kSectionDiscreteMode, true);
-        if (calc) MarkCalculation();
-        if (apply) ForceApply("Analyze", step);
-        return;
-    } else if (key == kSectionSaveButton) {
-        if (op) op->RequestCommit();
-        apply = true;
-    } else {
+    if (!row) {
         (void)HandleExternalNameChange(key);
         return;
     }
-    if (modified) m_needsApply = true;
+    if (row->act && !(this->*row->act)()) return;
+    if (row->follows & kModified) m_needsApply = true;
+    if (row->follows & kCalculate) MarkCalculation();
+    if (row->follows & kStates) UpdateEnableStates();
+    if (row->follows & kApply) ForceApply("Analyze", KAM_TransactionApply);
+}
+
+bool KAM_SectionDynamicControl::StartObjectSelection() {
+    if (!BoolOf(m_selectButton)) return false;
+    if (m_selector) (void)StartSelection(m_selection, false);
+    PlacePlane();
+    return false;
+}
+
+bool KAM_SectionDynamicControl::TakeObjectSelection() {
+    if (IsSelectionComplete(m_selection)) (void)StopSelection(m_selection);
+    PlacePlane();
+    return true;
+}
+
+bool KAM_SectionDynamicControl::FollowUseAll() {
+    if (BoolOf(m_useAll))
+        (void)StopSelection(m_selection);
+    else if (m_selector)
+        (void)StartSelection(m_selection, false);
+    PlacePlane();
+    return true;
+}
+
+bool KAM_SectionDynamicControl::HideToolForPlaneList() {
+    m_showTool = false;
+    PlacePlane();
+    return false;
+}
+
+bool KAM_SectionDynamicControl::ShowToolOnDefinedPlane() {
+    m_showTool = true;
+    PlacePlane();
+    return true;
+}
+
+bool KAM_SectionDynamicControl::StartRadialSelection() {
+    if (BoolOf(m_selectRadial) && m_selector) (void)StartSelection(m_radialSelection, false);
+    UpdatePlaneTool();
+    return true;
+}
+
+bool KAM_SectionDynamicControl::TakeRadialSelection() {
+    if (IsSelectionComplete(m_radialSelection)) {
+        (void)StopSelection(m_radialSelection);
+        m_savedPlaneMode = kSectionPlaneRadial;
+        SetPlaneMode(kSectionPlaneRadial);
+        PlaceOnRadialCurve();
+    } else {
+        SetPlaneMode(m_savedPlaneMode == kSectionPlaneRadial ? kSectionPlaneX : m_savedPlaneMode);
+    }
+    UpdatePlaneTool();
+    return true;
+}
+
+bool KAM_SectionDynamicControl::FollowOffset() {
+    UpdatePlaneTool();
+    return true;
+}
+
+bool KAM_SectionDynamicControl::FollowPlaneMode() {
+    if (m_offsetMode) m_offsetMode->SetIntValue(kSectionByNumber, true);
+    const int mode = IntOf(m_plane);
+    if (mode == kSectionPlaneRadial) {
+        // The radial curve is asked for first; nothing is computed before it is picked.
+        m_showTool = false;
+        if (m_radialSelection) m_radialSelection->Clear(true);
+        if (m_selector) (void)StartSelection(m_radialSelection, false);
+        ResetOffset();
+        return false;
+    }
+    (void)StopSelection(m_radialSelection);
+    if (m_radialSelection) m_radialSelection->Clear(true);
+    m_savedPlaneMode = mode;
+    m_showTool = true;
+    ResetOffset();
+    if (m_tool) ChangeBits(m_tool->GetUiTool()->GetAttributes(), 0, kOnReference);
+    PlacePlane();
+    return true;
+}
+
+bool KAM_SectionDynamicControl::FollowClipping() {
+    UpdatePlaneTool();
+    UpdateClippingPlane(true);
+    return true;
+}
+
+bool KAM_SectionDynamicControl::FollowCurvatureCheck() {
+    const bool on = BoolOf(m_checkCurvature);
+    if (m_activity) m_activity->SetBoolValue(on, true);
+    // Switched off, the sections are only redrawn without their graphs.
+    if (on) MarkCalculation();
+    return true;
+}
+
+void KAM_SectionDynamicControl::HandlePlaneToolEvent() {
+    if (!m_tool) return;
+    const int kind = static_cast<int>(static_cast<unsigned int>(m_tool->GetUiTool()->TakeEvent()) >> 28);
+    const int forced = GetForcedTransactionMode();
+    bool calc = false, apply = false;
+    int step = KAM_TransactionApply;
+    if (kind == kOriginMoved || kind == kNormalMoved) {
+        const bool shift = (GetAsyncKeyState(VK_SHIFT) & 0x8000) != 0;
+        apply = !(forced == KAM_TransactionDynamicStep && !shift);
+        step = KAM_TransactionDynamicStep;
+        UpdatePlaneLabel();
+        calc = true;
+        // Also while applying (Shift held): a clipping plane left where the drag began would cut
+        // the model away from the sections.
+        UpdateClippingPlane(true);
+        if (m_dynamicPlane) m_dynamicPlane->SetPlaneValue(ToolPlane(), true);
+    }
+    if (forced == KAM_TransactionDynamicEnd) {
+        apply = calc = true;
+        step = KAM_TransactionDynamicEnd;
+    }
+    if (kind == kFlipClicked) UpdateClippingPlane(true);
+    if (apply && m_offsetMode) m_offsetMode->SetIntValue(kSectionDiscreteMode, true);
     if (calc) MarkCalculation();
-    if (states) UpdateEnableStates();
-    if (apply) ForceApply("Analyze", KAM_TransactionApply);
+    if (apply) ForceApply("Analyze", step);
 }
 
 void KAM_SectionDynamicControl::UpdateEnableStates() {

@@ -5,20 +5,19 @@
 #pragma once
 
 #include "analysis/sections/section_analysis_operator.h"
-#include "framework/analysis/analysis_control_base.h"
+#include "analysis/sections/section_control_support.h"
 #include "framework/parameters/parameter_ui.h"
 #include "framework/parameters/selection_parameter.h"
 #include "framework/parameters/tool_parameter_access.h"
 #include "kernel/base/plane.h"
 #include "platform/opennurbs/on_uuid.h"
 
-class KAM_SectionDynamicControl : public KAM_AnalysisCmdControlBase {
-    KAM_DECLARE_KIND(KAM_SectionDynamicControl, "KAM_AnalysisCmdControlBase", "KAM_AnalysisControlBase",
-                     "KAM_ControlBase", "KAM_EventSubscriber")
+class KAM_SectionDynamicControl : public KAM_SectionControlBase {
+    KAM_DECLARE_KIND(KAM_SectionDynamicControl, "KAM_SectionControlBase", "KAM_AnalysisCmdControlBase",
+                     "KAM_AnalysisControlBase", "KAM_ControlBase", "KAM_EventSubscriber")
 
 public:
     KAM_SectionDynamicControl(int runId, const KAM_CmdOperatorBase_ptr& op, const KAM_ParameterListUI_ptr& list);
-    ~KAM_SectionDynamicControl() override;
 
     void Close() override;
     void CreateParameterUI() override;
@@ -40,31 +39,34 @@ public:
     void UpdatePlaneLabel();
 
     const ON_UUID& GetClippingPlaneId() const { return m_clippingId; }
-    int GetSavedPlaneMode() const { return m_savedPlaneMode; }
     int GetConstructionPlaneIndex() const { return m_planeIndex; }
-    bool IsModified() const { return m_needsApply; }
 
 private:
-    KAM_ValueParameterUI_ptr Find(const char* key) const;
-    int IntOf(const KAM_ValueParameterUI_ptr& p) const { return p ? p->GetIntValue() : 0; }
-    bool BoolOf(const KAM_ValueParameterUI_ptr& p) const { return p && p->GetBoolValue(); }
-    void MarkCalculation();
-    void SetPlaneMode(int mode);
     void ResetOffset();
+    // The reactions of HandleParameterDependencies' table besides the shared ones; false ends the
+    // reaction before its follow-ups.
+    bool StartObjectSelection();
+    bool TakeObjectSelection();
+    bool FollowUseAll();
+    bool HideToolForPlaneList();
+    bool ShowToolOnDefinedPlane();
+    bool StartRadialSelection();
+    bool TakeRadialSelection();
+    bool FollowOffset();
+    bool FollowPlaneMode();
+    bool FollowClipping();
+    bool FollowCurvatureCheck();
+    // A drag, a flip or the end of a drag of the plane manipulator.
+    void HandlePlaneToolEvent();
     void SyncStep();
     KAM_Plane ToolPlane() const;
     void SetToolPlane(const KAM_Plane& plane);
     KAM_Point3d DefinedNormal() const;
-    KAM_ValueParameterUI_ptr RememberedScale() const;
 
-    KAM_SelectionParameter_ptr m_selection, m_radialSelection;
-    KAM_ValueParameterUI_ptr m_selectButton, m_useAll, m_plane, m_selectRadial, m_selectCPlane, m_definedPlane,
-        m_offsetMode, m_count, m_offset, m_discrete, m_color, m_clipping, m_cap, m_checkCurvature, m_activity,
-        m_displayMode, m_scaling, m_scaleCurvature, m_scaleRadius, m_invert, m_suggest, m_save, m_dynamicPlane;
+    KAM_ValueParameterUI_ptr m_clipping, m_cap, m_dynamicPlane;
     KAM_UiPlaneToolParameterAccess_ptr m_tool;
     bool m_showTool = false;
     int m_planeIndex = -1;
-    int m_savedPlaneMode = 1;
     ON_UUID m_clippingId{};
 };
 KAM_DECLARE_PTR(KAM_SectionDynamicControl);

@@ -9,24 +9,16 @@
 #include "analysis/sections/section_dynamic_control.h"
 #include "platform/mfc/afx_win_app.h"
 #include "ui/selection_list.h"
+#include "ui/dialog_layout.h"
 
 namespace {
 
 constexpr int kRadioWidth = 80;
 
-void Sized(KAM_Dialog& dialog, ETSLayoutPane& pane, CWnd& window, int width) {
-    CRect r;
-    window.GetWindowRect(&r);
-    const CSize size(width, r.Height());
-    (void)dialog.AddItem(pane, &window, ETS_NORESIZE, size, size);
-}
-
 }  // namespace
 
 KAM_SectionDynamicDialogWnd::KAM_SectionDynamicDialogWnd(CWnd* parent)
     : KAM_Dialog(parent, L"Dynamic Section Analysis", kOk | kCancel) {}
-
-KAM_SectionDynamicDialogWnd::~KAM_SectionDynamicDialogWnd() = default;
 
 void KAM_SectionDynamicDialogWnd::CreateControls(ETSLayoutPane& pane) {
     (void)m_selectionBox.Create(this, L"Selection");

@@ -17,7 +17,6 @@
 class KAM_SectionDynamicDialogWnd : public KAM_Dialog, public KAM_DialogSingleton<KAM_SectionDynamicDialogWnd> {
 public:
     explicit KAM_SectionDynamicDialogWnd(CWnd* parent);
-    ~KAM_SectionDynamicDialogWnd() override;
 
     void CreateControls(ETSLayoutPane& pane) override;
     // The manipulator's context menu (the plane modes) and the manipulator itself.

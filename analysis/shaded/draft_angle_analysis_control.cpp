@@ -27,14 +27,6 @@ constexpr const char* kSegment = "DAA_MaxSegmentLength";
 
 }  // namespace
 
-KAM_DraftAngleAnalysisControl::~KAM_DraftAngleAnalysisControl() = default;
-
-KAM_ValueParameterUI_ptr KAM_DraftAngleAnalysisControl::Find(const char* key) const {
-    KAM_ValueParameterUI_ptr p;
-    if (m_listUI) (void)m_listUI->GetValueParameterUI(key, p);
-    return p;
-}
-
 bool KAM_DraftAngleAnalysisControl::Bool(const char* key) const {
     const KAM_ValueParameterUI_ptr p = Find(key);
     return p && p->GetBoolValue();

@@ -5,6 +5,7 @@
 // only while Shift is held).
 #pragma once
 
+#include "framework/parameters/parameter_values.h"
 #include "analysis/shaded/draft_angle_analysis_definition.h"
 #include "framework/analysis/analysis_control_base.h"
 #include "framework/parameters/parameter_ui.h"
@@ -25,7 +26,6 @@ public:
     static constexpr const char* kStepName = "DraftAngleAnalyis";
 
     using KAM_AnalysisCmdControlBase::KAM_AnalysisCmdControlBase;
-    ~KAM_DraftAngleAnalysisControl() override;
 
     void CreateParameterUI() override;
     void HandleParameterDependencies(const KAM_String& key, bool fromUI) override;
@@ -40,7 +40,7 @@ public:
     KAM_DraftAngleAnalysisDefinition_ptr GetDefinition() const;
 
 private:
-    KAM_ValueParameterUI_ptr Find(const char* key) const;
+    KAM_ValueParameterUI_ptr Find(const char* key) const { return ValueUI(m_listUI, key); }
     bool Bool(const char* key) const;
     void StartObjectSelection();
     void DisableBeforeStep();

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "framework/parameters/par_factory.h"
+#include "framework/analysis/definition_parameter_list.h"
 
 namespace {
 
@@ -35,24 +36,21 @@ KAM_String KAM_DraftAngleAnalysisDefinition::ActivityFlagKey(const KAM_String& i
 
 KAM_ParameterList_ptr KAM_DraftAngleAnalysisDefinition::CreateParameters(const KAM_ParameterList_ptr& parent,
                                                                          const KAM_String& listName, bool lock) {
-    KAM_ParameterList_ptr list = parent ? KAM_ParFactory::CreateParameterList(parent, listName, 1)
-                                        : KAM_ParFactory::CreateRootParameterList(listName, 1);
-    if (!list) return list;
-    KAM_ParFactory::CreateBoolParameter(list, "DAA_SelectAllOption", false, 1);
-    m_draftVector = KAM_ValueParameter_ptr(KAM_ParFactory::CreateVectorParameter(list, "DAA_DraftVector", 1));
-    KAM_ParFactory::CreateAngleParameter(list, "DAA_DraftAngle", 0.0);
-    KAM_ParFactory::CreateBoolParameter(list, "DAA_BothDirections", false, 1);
-    KAM_ParFactory::CreateBoolParameter(list, "DAA_InvertDirection", false, 1);
-    KAM_ParFactory::CreateDoubleParameter(list, "DAA_PostionTolerance", 0.01, 1);
-    KAM_ParFactory::CreateDoubleParameter(list, "DAA_DefectTolerance", 0.001, 1);
-    KAM_ParFactory::CreateDoubleParameter(list, "DAA_MaxSegmentLength", 0.5, 1);
-    KAM_ParFactory::CreateDoubleParameter(list, "DAA_GoodAreaSize", KAM_UNSET_VALUE, 1);
-    KAM_ParFactory::CreateDoubleParameter(list, "DAA_CriticalAreaSize", KAM_UNSET_VALUE, 1);
-    KAM_ParFactory::CreateDoubleParameter(list, "DAA_BadAreaSize", KAM_UNSET_VALUE, 1);
-    m_suggestedVector =
-        KAM_ValueParameter_ptr(KAM_ParFactory::CreateVectorParameter(list, "DAA_SuggestedDraftVector", 1));
-    if (lock && !list->IsLocked()) list->SetLocked(true);
-    return list;
+    return KAM_MakeDefinitionList(parent, listName, lock, [&](const KAM_ParameterList_ptr& list) {
+        KAM_ParFactory::CreateBoolParameter(list, "DAA_SelectAllOption", false, 1);
+        m_draftVector = KAM_ValueParameter_ptr(KAM_ParFactory::CreateVectorParameter(list, "DAA_DraftVector", 1));
+        KAM_ParFactory::CreateAngleParameter(list, "DAA_DraftAngle", 0.0);
+        KAM_ParFactory::CreateBoolParameter(list, "DAA_BothDirections", false, 1);
+        KAM_ParFactory::CreateBoolParameter(list, "DAA_InvertDirection", false, 1);
+        KAM_ParFactory::CreateDoubleParameter(list, "DAA_PostionTolerance", 0.01, 1);
+        KAM_ParFactory::CreateDoubleParameter(list, "DAA_DefectTolerance", 0.001, 1);
+        KAM_ParFactory::CreateDoubleParameter(list, "DAA_MaxSegmentLength", 0.5, 1);
+        KAM_ParFactory::CreateDoubleParameter(list, "DAA_GoodAreaSize", KAM_UNSET_VALUE, 1);
+        KAM_ParFactory::CreateDoubleParameter(list, "DAA_CriticalAreaSize", KAM_UNSET_VALUE, 1);
+        KAM_ParFactory::CreateDoubleParameter(list, "DAA_BadAreaSize", KAM_UNSET_VALUE, 1);
+        m_suggestedVector =
+            KAM_ValueParameter_ptr(KAM_ParFactory::CreateVectorParameter(list, "DAA_SuggestedDraftVector", 1));
+    });
 }
 
 void KAM_DraftAngleAnalysisDefinition::FetchReferences() {
@@ -158,15 +156,13 @@ bool KAM_DraftAngleAnalysisDefinition::CalculateFromCommandList(bool clear, cons
 }
 
 void KAM_DraftAngleAnalysisDefinition::BuildParameterListUI(const KAM_ParameterListUI_ptr& commandUI) {
-    if (!commandUI) return;
-    const KAM_ParameterListUI_ptr sub = KAM_ParFactory::CreateParameterListUI(commandUI, kDraftAngleParList);
-    if (!sub) return;
-    (void)KAM_ParFactory::CreateBoolParameterUI(sub, kDraftAngleActivityFlag, false);
-    (void)KAM_ParFactory::CreateDoubleParameterUI(sub, "DAA_DraftAngle", KAM_UNSET_VALUE);
-    (void)KAM_ParFactory::CreateBoolParameterUI(sub, "DAA_BothDirections", false);
-    (void)KAM_ParFactory::CreateBoolParameterUI(sub, "DAA_InvertDirection", false);
-    (void)KAM_ParFactory::CreateDoubleParameterUI(sub, "DAA_PostionTolerance", 0.01);
-    (void)KAM_ParFactory::CreateDoubleParameterUI(sub, "DAA_DefectTolerance", 0.001);
-    (void)KAM_ParFactory::CreateDoubleParameterUI(sub, "DAA_MaxSegmentLength", 0.5);
-    if (!sub->IsLocked()) sub->SetLocked(true);
+    KAM_MakeCommandSubListUI(commandUI, kDraftAngleParList, kDraftAngleActivityFlag,
+                             [&](const KAM_ParameterListUI_ptr& sub) {
+                                 (void)KAM_ParFactory::CreateDoubleParameterUI(sub, "DAA_DraftAngle", KAM_UNSET_VALUE);
+                                 (void)KAM_ParFactory::CreateBoolParameterUI(sub, "DAA_BothDirections", false);
+                                 (void)KAM_ParFactory::CreateBoolParameterUI(sub, "DAA_InvertDirection", false);
+                                 (void)KAM_ParFactory::CreateDoubleParameterUI(sub, "DAA_PostionTolerance", 0.01);
+                                 (void)KAM_ParFactory::CreateDoubleParameterUI(sub, "DAA_DefectTolerance", 0.001);
+                                 (void)KAM_ParFactory::CreateDoubleParameterUI(sub, "DAA_MaxSegmentLength", 0.5);
+                             });
 }

@@ -9,19 +9,11 @@
 #include "framework/analysis/analysis_definition.h"
 #include "platform/mfc/afx_win_app.h"
 #include "ui/selection_list.h"
+#include "ui/dialog_layout.h"
 
 namespace {
 
 constexpr int kValueWidth = 80;
-
-ETSLayoutPane& Row(ETSLayoutPane& pane) { return pane.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW_HORZ); }
-
-void Sized(KAM_Dialog& dialog, ETSLayoutPane& pane, CWnd& window, int width) {
-    CRect r;
-    window.GetWindowRect(&r);
-    const CSize size(width, r.Height());
-    (void)dialog.AddItem(pane, &window, ETS_NORESIZE, size, size);
-}
 
 struct MenuCommand {
     const wchar_t* text;

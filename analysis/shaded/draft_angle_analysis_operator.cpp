@@ -3,19 +3,6 @@
 
 #include "framework/parameters/par_factory.h"
 
-KAM_DraftAngleAnalysisOperator::~KAM_DraftAngleAnalysisOperator() = default;
-
-void KAM_DraftAngleAnalysisOperator::Configure() {
-    SetCommandId(KAM_CommandId::kDraftAngleAnalysis);
-    SetMenuText(KAM_WString(kScriptText));
-    SetDefinitionName(kDefinitionName);
-    SetBitmapId(kDraftAngleAnalysisBitmapId);
-}
-
-void KAM_DraftAngleAnalysisOperator::CreateDefinition() {
-    m_definition = KAM_AnalysisDefinition_ptr::Adopt(new KAM_DraftAngleAnalysisDefinition);
-}
-
 void KAM_DraftAngleAnalysisOperator::BindParameters() {
     if (!m_definition || !m_parameterList) return;
     (void)KAM_ParFactory::CreateBoolParameter(m_parameterList, kSelectObjectButton, false, 1);

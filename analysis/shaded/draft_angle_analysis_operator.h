@@ -3,25 +3,23 @@
 #pragma once
 
 #include "analysis/shaded/draft_angle_analysis_definition.h"
-#include "framework/analysis/analysis_cmd_operator.h"
+#include "framework/analysis/analysis_operator_of.h"
 
-inline constexpr int kDraftAngleAnalysisBitmapId = 1450;
-
-class KAM_DraftAngleAnalysisOperator : public KAM_AnalysisCmdOperator {
+class KAM_DraftAngleAnalysisOperator : public KAM_AnalysisOperatorOf<KAM_DraftAngleAnalysisDefinition> {
     KAM_DECLARE_KIND(KAM_DraftAngleAnalysisOperator, "KAM_AnalysisCmdOperator", "KAM_CmdOperatorBase",
                      "KAM_EventSubscriber")
 
 public:
+    static constexpr KAM_CommandId kCommandId = KAM_CommandId::kDraftAngleAnalysis;
+    static constexpr int kBitmapId = 1450;
     static constexpr const char* kDefinitionName = "KAMDraftAngleAnalysisDef";
     static constexpr const wchar_t* kScriptText = L"! TQDraftAngleAnalysis";
     static constexpr const char* kSelectObjectButton = "DAA_SelectObjectButton";
 
     KAM_DraftAngleAnalysisOperator() { Configure(); }
-    ~KAM_DraftAngleAnalysisOperator() override;
 
     // Command id, menu text, definition name and bitmap (also for the document's factory).
-    void Configure();
-    void CreateDefinition() override;
+    void Configure() { KAM_ConfigureFromRow(*this); }
     // "DAA_SelectObjectButton" and "DAA_SurfaceSelection" in the command list, then the input group.
     void BindParameters() override;
     KAM_WString GetDisplayName() const override { return L"Draft Angle Analysis"; }

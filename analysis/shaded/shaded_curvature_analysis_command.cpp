@@ -10,12 +10,6 @@ KAM_ShadedCurvatureAnalysisOperator::KAM_ShadedCurvatureAnalysisOperator() {
                                   kShadedCurvatureAnalysisBitmapId);
 }
 
-KAM_ShadedCurvatureAnalysisOperator::~KAM_ShadedCurvatureAnalysisOperator() = default;
-
-void KAM_ShadedCurvatureAnalysisOperator::CreateDefinition() {
-    m_definition = KAM_AnalysisDefinition_ptr::Adopt(new KAM_ShadedCurvatureAnalysisDefinition);
-}
-
 void KAM_ShadedCurvatureAnalysisOperator::BindParameters() {
     if (!m_definition || !m_parameterList) return;
     (void)KAM_ParFactory::CreateObjListParameter(m_parameterList, kShadedCurvatureSelectedObjects, 1);

@@ -2,23 +2,22 @@
 // edited shaded curvature definition and its object list, and KAM_ShadedCurvatureAnalysisCommand.
 #pragma once
 
+#include "analysis/shaded/shaded_curvature_analysis_definition.h"
 #include "analysis/shaded/shaded_curvature_analysis_control.h"
 #include "analysis/shaded/shaded_curvature_analysis_dialog.h"
-#include "framework/analysis/analysis_cmd_operator.h"
+#include "framework/analysis/analysis_operator_of.h"
 #include "framework/commands/command_family.h"
 
 inline constexpr int kShadedCurvatureAnalysisBitmapId = 124;
 
-class KAM_ShadedCurvatureAnalysisOperator : public KAM_AnalysisCmdOperator {
+class KAM_ShadedCurvatureAnalysisOperator : public KAM_AnalysisOperatorOf<KAM_ShadedCurvatureAnalysisDefinition> {
     KAM_DECLARE_KIND(KAM_ShadedCurvatureAnalysisOperator, "KAM_AnalysisCmdOperator", "KAM_CmdOperatorBase",
                      "KAM_EventSubscriber")
 
 public:
     // Configured as its family here: command id, name from the command table, definition name, bitmap.
     KAM_ShadedCurvatureAnalysisOperator();
-    ~KAM_ShadedCurvatureAnalysisOperator() override;
 
-    void CreateDefinition() override;
     // The object list "SelectedObjects" in the command's list as input group 0.
     void BindParameters() override;
     KAM_WString GetDisplayName() const override { return L"Shaded Curvature"; }

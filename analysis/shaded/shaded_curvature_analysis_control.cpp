@@ -19,12 +19,6 @@ void SetValue(const KAM_ValueParameterUI_ptr& p, double value) {
 
 }  // namespace
 
-KAM_ShadedCurvatureAnalysisControl::KAM_ShadedCurvatureAnalysisControl(int runId, const KAM_CmdOperatorBase_ptr& op,
-                                                                       const KAM_ParameterListUI_ptr& list)
-    : KAM_AnalysisCmdControlBase(runId, op, list) {}
-
-KAM_ShadedCurvatureAnalysisControl::~KAM_ShadedCurvatureAnalysisControl() = default;
-
 void KAM_ShadedCurvatureAnalysisControl::Close() {
     KAM_AnalysisCmdControlBase::Close();
     if (m_state != kClosedAfterCancel && m_state != kClosedAfterOk) return;
@@ -32,12 +26,6 @@ void KAM_ShadedCurvatureAnalysisControl::Close() {
     for (KAM_ValueParameterUI_ptr* p : {&m_selectButton, &m_type, &m_radiusMin, &m_radiusMax, &m_lower, &m_upper,
                                         &m_minimum, &m_maximum, &m_angleSensitivity})
         p->Reset();
-}
-
-KAM_ValueParameterUI_ptr KAM_ShadedCurvatureAnalysisControl::Find(const char* key) const {
-    KAM_ValueParameterUI_ptr p;
-    if (m_listUI) (void)m_listUI->GetValueParameterUI(key, p);
-    return p;
 }
 
 KAM_ShadedCurvatureAnalysisDefinition_ptr KAM_ShadedCurvatureAnalysisControl::GetDefinition() const {

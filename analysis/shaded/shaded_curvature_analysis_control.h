@@ -4,6 +4,7 @@
 // the objects, the type, the radii or the mesh quality change.
 #pragma once
 
+#include "framework/parameters/parameter_values.h"
 #include "analysis/shaded/shaded_curvature_analysis_definition.h"
 #include "framework/analysis/analysis_control_base.h"
 #include "framework/parameters/parameter_ui.h"
@@ -16,9 +17,7 @@ class KAM_ShadedCurvatureAnalysisControl : public KAM_AnalysisCmdControlBase {
                      "KAM_ControlBase", "KAM_EventSubscriber")
 
 public:
-    KAM_ShadedCurvatureAnalysisControl(int runId, const KAM_CmdOperatorBase_ptr& op,
-                                       const KAM_ParameterListUI_ptr& list);
-    ~KAM_ShadedCurvatureAnalysisControl() override;
+    using KAM_AnalysisCmdControlBase::KAM_AnalysisCmdControlBase;
 
     void Close() override;
     // The two range keys suspend dynamic steps: a slider drag recolours and never runs a transaction.
@@ -34,7 +33,7 @@ public:
     KAM_ShadedCurvatureAnalysisDefinition_ptr GetDefinition() const;
 
 private:
-    KAM_ValueParameterUI_ptr Find(const char* key) const;
+    KAM_ValueParameterUI_ptr Find(const char* key) const { return ValueUI(m_listUI, key); }
     int Type() const { return m_type ? m_type->GetIntValue() : 0; }
     double Value(const KAM_ValueParameterUI_ptr& p) const { return p ? p->GetDoubleValue() : 0.0; }
     void ApplyColorRange();

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "framework/parameters/par_factory.h"
+#include "framework/analysis/definition_parameter_list.h"
 
 namespace {
 
@@ -37,18 +38,16 @@ void KAM_ShadedCurvatureAnalysisDefinition::InitInputGroups() {
 
 KAM_ParameterList_ptr KAM_ShadedCurvatureAnalysisDefinition::CreateParameters(const KAM_ParameterList_ptr& parent,
                                                                               const KAM_String& listName, bool lock) {
-    KAM_ParameterList_ptr list = parent ? KAM_ParFactory::CreateParameterList(parent, listName, 1)
-                                        : KAM_ParFactory::CreateRootParameterList(listName, 1);
-    KAM_ParFactory::CreateIntParameter(list, kShadedCurvatureType, 0, 1);
-    KAM_ParFactory::CreateDoubleParameter(list, kShadedCurvatureRadiusMin, 1.0, 1);
-    KAM_ParFactory::CreateDoubleParameter(list, kShadedCurvatureRadiusMax, 2.0, 1);
-    KAM_ParFactory::CreateDoubleParameter(list, kShadedCurvatureMinimumCurvature, 0.0, 1);
-    KAM_ParFactory::CreateDoubleParameter(list, kShadedCurvatureMaximumCurvature, 0.0, 1);
-    KAM_ParFactory::CreateDoubleParameter(list, kShadedCurvatureLowerRange, 0.0, 1);
-    KAM_ParFactory::CreateDoubleParameter(list, kShadedCurvatureUpperRange, 0.0, 1);
-    KAM_ParFactory::CreateDoubleParameter(list, kShadedCurvatureAngleSensitivity, 0.4, 1);
-    if (lock && !list->IsLocked()) list->SetLocked(true);
-    return list;
+    return KAM_MakeDefinitionList(parent, listName, lock, [&](const KAM_ParameterList_ptr& list) {
+        KAM_ParFactory::CreateIntParameter(list, kShadedCurvatureType, 0, 1);
+        KAM_ParFactory::CreateDoubleParameter(list, kShadedCurvatureRadiusMin, 1.0, 1);
+        KAM_ParFactory::CreateDoubleParameter(list, kShadedCurvatureRadiusMax, 2.0, 1);
+        KAM_ParFactory::CreateDoubleParameter(list, kShadedCurvatureMinimumCurvature, 0.0, 1);
+        KAM_ParFactory::CreateDoubleParameter(list, kShadedCurvatureMaximumCurvature, 0.0, 1);
+        KAM_ParFactory::CreateDoubleParameter(list, kShadedCurvatureLowerRange, 0.0, 1);
+        KAM_ParFactory::CreateDoubleParameter(list, kShadedCurvatureUpperRange, 0.0, 1);
+        KAM_ParFactory::CreateDoubleParameter(list, kShadedCurvatureAngleSensitivity, 0.4, 1);
+    });
 }
 
 bool KAM_ShadedCurvatureAnalysisDefinition::NeedsRecalculation(const KAM_String& key) {
@@ -125,25 +124,23 @@ void KAM_ShadedCurvatureAnalysisDefinition::ApplyColorRange() {
 }
 
 void KAM_ShadedCurvatureAnalysisDefinition::BuildParameterListUI(const KAM_ParameterListUI_ptr& commandUI) {
-    if (!commandUI) return;
-    const KAM_ParameterListUI_ptr sub = KAM_ParFactory::CreateParameterListUI(commandUI, kShadedCurvatureParList);
-    if (!sub) return;
-    (void)KAM_ParFactory::CreateBoolParameterUI(sub, kShadedCurvatureActivityFlag, false);
-    (void)KAM_ParFactory::CreateIntParameterUI(sub, kShadedCurvatureType, 0);
-    struct Real {
-        const char* key;
-        double value, minimum, maximum, step;
-        bool ranged;
-    };
-    const Real reals[] = {{kShadedCurvatureRadiusMin, 1, 0, 100000, 0.5, true},
-                          {kShadedCurvatureRadiusMax, 2, 0, 100000, 0.5, true},
-                          {kShadedCurvatureLowerRange, -1, -1, 1, 0.1, true},
-                          {kShadedCurvatureUpperRange, 1, -1, 1, 0.1, true},
-                          {kShadedCurvatureAngleSensitivity, 0.4, 0, 0, 0, false}};
-    for (const Real& r : reals) {
-        KAM_ParameterBase_ptr p = KAM_ParFactory::CreateDoubleParameterUI(sub, r.key, r.value);
-        auto* ui = KAM_KindCast<KAM_ValueParameterUI>(p.Get());
-        if (ui && r.ranged) ui->SetRealRange(r.minimum, r.maximum, r.step);
-    }
-    sub->SetLocked(true);
+    KAM_MakeCommandSubListUI(
+        commandUI, kShadedCurvatureParList, kShadedCurvatureActivityFlag, [&](const KAM_ParameterListUI_ptr& sub) {
+            (void)KAM_ParFactory::CreateIntParameterUI(sub, kShadedCurvatureType, 0);
+            struct Real {
+                const char* key;
+                double value, minimum, maximum, step;
+                bool ranged;
+            };
+            const Real reals[] = {{kShadedCurvatureRadiusMin, 1, 0, 100000, 0.5, true},
+                                  {kShadedCurvatureRadiusMax, 2, 0, 100000, 0.5, true},
+                                  {kShadedCurvatureLowerRange, -1, -1, 1, 0.1, true},
+                                  {kShadedCurvatureUpperRange, 1, -1, 1, 0.1, true},
+                                  {kShadedCurvatureAngleSensitivity, 0.4, 0, 0, 0, false}};
+            for (const Real& r : reals) {
+                KAM_ParameterBase_ptr p = KAM_ParFactory::CreateDoubleParameterUI(sub, r.key, r.value);
+                auto* ui = KAM_KindCast<KAM_ValueParameterUI>(p.Get());
+                if (ui && r.ranged) ui->SetRealRange(r.minimum, r.maximum, r.step);
+            }
+        });
 }

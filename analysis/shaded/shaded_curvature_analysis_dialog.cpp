@@ -10,20 +10,12 @@
 #include "framework/analysis/analysis_definition.h"
 #include "platform/mfc/afx_gdi.h"
 #include "platform/opennurbs/on_color.h"
+#include "ui/dialog_layout.h"
 
 namespace {
 
 constexpr int kValueWidth = 80;
 constexpr double kPi = 3.14159265358979323846;
-
-void Sized(KAM_Dialog& dialog, ETSLayoutPane& pane, CWnd& window, int width, int height = 0) {
-    CRect r;
-    window.GetWindowRect(&r);
-    const CSize size(width, height > 0 ? height : r.Height());
-    (void)dialog.AddItem(pane, &window, ETS_NORESIZE, size, size);
-}
-
-ETSLayoutPane& Row(ETSLayoutPane& pane) { return pane.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW_HORZ); }
 
 }  // namespace
 

@@ -10,12 +10,6 @@ KAM_ShadedDistanceAnalysisOperator::KAM_ShadedDistanceAnalysisOperator() {
                                   kShadedDistanceAnalysisBitmapId);
 }
 
-KAM_ShadedDistanceAnalysisOperator::~KAM_ShadedDistanceAnalysisOperator() = default;
-
-void KAM_ShadedDistanceAnalysisOperator::CreateDefinition() {
-    m_definition = KAM_AnalysisDefinition_ptr::Adopt(new KAM_ShadedDistanceAnalysisDefinition);
-}
-
 void KAM_ShadedDistanceAnalysisOperator::BindParameters() {
     if (!m_definition || !m_parameterList) return;
     for (const char* key : {kSdaSelectObjectsButton, kSdaSelectReferenceButton})

@@ -3,22 +3,21 @@
 // KAM_ShadedDistanceAnalysisCommand.
 #pragma once
 
+#include "analysis/shaded/shaded_deviation_definition.h"
 #include "analysis/shaded/shaded_deviation_control.h"
 #include "analysis/shaded/shaded_deviation_dialog.h"
-#include "framework/analysis/analysis_cmd_operator.h"
+#include "framework/analysis/analysis_operator_of.h"
 #include "framework/commands/command_family.h"
 
 inline constexpr int kShadedDistanceAnalysisBitmapId = 162;
 
-class KAM_ShadedDistanceAnalysisOperator : public KAM_AnalysisCmdOperator {
+class KAM_ShadedDistanceAnalysisOperator : public KAM_AnalysisOperatorOf<KAM_ShadedDistanceAnalysisDefinition> {
     KAM_DECLARE_KIND(KAM_ShadedDistanceAnalysisOperator, "KAM_AnalysisCmdOperator", "KAM_CmdOperatorBase",
                      "KAM_EventSubscriber")
 
 public:
     KAM_ShadedDistanceAnalysisOperator();
-    ~KAM_ShadedDistanceAnalysisOperator() override;
 
-    void CreateDefinition() override;
     // The two picking buttons, both object lists (groups 0 and 1) and the two scale buttons.
     void BindParameters() override;
     KAM_WString GetDisplayName() const override { return L"Shaded Deviation"; }

@@ -102,8 +102,6 @@ bool BrepQuery(const void* g, const ON_3dPoint& v, ON_3dPoint& c) {
 
 KAM_ShadedDistanceDisplay::KAM_ShadedDistanceDisplay() { BuildDistanceRamp(); }
 
-KAM_ShadedDistanceDisplay::~KAM_ShadedDistanceDisplay() = default;
-
 void KAM_ShadedDistanceDisplay::BuildColorRamp() { BuildDistanceRamp(); }
 
 void KAM_ShadedDistanceDisplay::BuildDistanceRamp() {

@@ -20,7 +20,6 @@ class ON_3dPoint;
 class KAM_ShadedDistanceDisplay : public KAM_ShadedNormalCurvatureDisplay {
 public:
     KAM_ShadedDistanceDisplay();
-    ~KAM_ShadedDistanceDisplay() override;
 
     void BuildColorRamp() override;  // the distance ramp
     // Frees the buffers, then black, 64 hues blue to red, white; the threshold ramp as the base's.

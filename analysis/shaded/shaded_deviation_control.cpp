@@ -22,12 +22,6 @@ void SetValue(const KAM_ValueParameterUI_ptr& p, double value) {
 
 }  // namespace
 
-KAM_ShadedDistanceAnalysisControl::KAM_ShadedDistanceAnalysisControl(int runId, const KAM_CmdOperatorBase_ptr& op,
-                                                                     const KAM_ParameterListUI_ptr& list)
-    : KAM_AnalysisCmdControlBase(runId, op, list) {}
-
-KAM_ShadedDistanceAnalysisControl::~KAM_ShadedDistanceAnalysisControl() = default;
-
 void KAM_ShadedDistanceAnalysisControl::Close() {
     KAM_AnalysisCmdControlBase::Close();
     if (m_state != kClosedAfterCancel && m_state != kClosedAfterOk) return;
@@ -37,12 +31,6 @@ void KAM_ShadedDistanceAnalysisControl::Close() {
     for (KAM_ValueParameterUI_ptr* p : {&m_objectButton, &m_referenceButton, &m_minimum, &m_maximum, &m_showMin,
                                         &m_showMax, &m_lower, &m_upper, &m_resetButton, &m_symmetricButton})
         p->Reset();
-}
-
-KAM_ValueParameterUI_ptr KAM_ShadedDistanceAnalysisControl::Find(const char* key) const {
-    KAM_ValueParameterUI_ptr p;
-    if (m_listUI) (void)m_listUI->GetValueParameterUI(key, p);
-    return p;
 }
 
 KAM_ShadedDistanceAnalysisDefinition_ptr KAM_ShadedDistanceAnalysisControl::GetDefinition() const {

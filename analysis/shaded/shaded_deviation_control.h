@@ -3,6 +3,7 @@
 // recolours without a computation when the colour range or the label switches change.
 #pragma once
 
+#include "framework/parameters/parameter_values.h"
 #include "analysis/shaded/shaded_deviation_definition.h"
 #include "framework/analysis/analysis_control_base.h"
 #include "framework/parameters/parameter_ui.h"
@@ -22,9 +23,7 @@ public:
     static constexpr double kRangeLimit = 100.0;
     static constexpr double kRangeStep = 0.01;
 
-    KAM_ShadedDistanceAnalysisControl(int runId, const KAM_CmdOperatorBase_ptr& op,
-                                      const KAM_ParameterListUI_ptr& list);
-    ~KAM_ShadedDistanceAnalysisControl() override;
+    using KAM_AnalysisCmdControlBase::KAM_AnalysisCmdControlBase;
 
     void Close() override;
     void CreateParameterUI() override;
@@ -49,7 +48,7 @@ public:
     bool IsSelectionRunning() const { return m_selectionRunning; }
 
 private:
-    KAM_ValueParameterUI_ptr Find(const char* key) const;
+    KAM_ValueParameterUI_ptr Find(const char* key) const { return ValueUI(m_listUI, key); }
     void ConfigureSelection(const KAM_SelectionParameter_ptr& selection, bool reference);
 
     KAM_ValueParameterUI_ptr m_objectButton, m_referenceButton;

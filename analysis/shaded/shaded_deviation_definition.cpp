@@ -2,6 +2,7 @@
 #include "analysis/shaded/shaded_deviation_definition.h"
 
 #include "framework/parameters/par_factory.h"
+#include "framework/analysis/definition_parameter_list.h"
 
 namespace {
 
@@ -23,18 +24,15 @@ KAM_ShadedDistanceAnalysisDefinition::~KAM_ShadedDistanceAnalysisDefinition() {
 
 KAM_ParameterList_ptr KAM_ShadedDistanceAnalysisDefinition::CreateParameters(const KAM_ParameterList_ptr& parent,
                                                                              const KAM_String& listName, bool lock) {
-    KAM_ParameterList_ptr list = parent ? KAM_ParFactory::CreateParameterList(parent, listName, 1)
-                                        : KAM_ParFactory::CreateRootParameterList(listName, 1);
-    if (!list) return list;
-    KAM_ParFactory::CreateDoubleParameter(list, kSdaMinDist, KAM_UNSET_VALUE, 1);
-    KAM_ParFactory::CreateDoubleParameter(list, kSdaMaxDist, KAM_UNSET_VALUE, 1);
-    KAM_ParFactory::CreateBoolParameter(list, kSdaShowMin, false, 1);
-    KAM_ParFactory::CreateBoolParameter(list, kSdaShowMax, false, 1);
-    (void)KAM_ParFactory::CreateColorBarParameter(list, kSdaColorBar);
-    KAM_ParFactory::CreateDoubleParameter(list, kSdaLowerRange, KAM_UNSET_VALUE, 1);
-    KAM_ParFactory::CreateDoubleParameter(list, kSdaUpperRange, KAM_UNSET_VALUE, 1);
-    if (lock && !list->IsLocked()) list->SetLocked(true);
-    return list;
+    return KAM_MakeDefinitionList(parent, listName, lock, [&](const KAM_ParameterList_ptr& list) {
+        KAM_ParFactory::CreateDoubleParameter(list, kSdaMinDist, KAM_UNSET_VALUE, 1);
+        KAM_ParFactory::CreateDoubleParameter(list, kSdaMaxDist, KAM_UNSET_VALUE, 1);
+        KAM_ParFactory::CreateBoolParameter(list, kSdaShowMin, false, 1);
+        KAM_ParFactory::CreateBoolParameter(list, kSdaShowMax, false, 1);
+        (void)KAM_ParFactory::CreateColorBarParameter(list, kSdaColorBar);
+        KAM_ParFactory::CreateDoubleParameter(list, kSdaLowerRange, KAM_UNSET_VALUE, 1);
+        KAM_ParFactory::CreateDoubleParameter(list, kSdaUpperRange, KAM_UNSET_VALUE, 1);
+    });
 }
 
 bool KAM_ShadedDistanceAnalysisDefinition::NeedsRecalculation(const KAM_String& key) {
@@ -123,16 +121,13 @@ void KAM_ShadedDistanceAnalysisDefinition::WriteRange(bool dispatch) {
 }
 
 void KAM_ShadedDistanceAnalysisDefinition::BuildParameterListUI(const KAM_ParameterListUI_ptr& commandUI) {
-    if (!commandUI) return;
-    const KAM_ParameterListUI_ptr sub = KAM_ParFactory::CreateParameterListUI(commandUI, kSdaParList);
-    if (!sub) return;
-    (void)KAM_ParFactory::CreateBoolParameterUI(sub, kSdaActivityFlag, false);
-    (void)KAM_ParFactory::CreateBoolParameterUI(sub, kSdaShowMin, false);
-    (void)KAM_ParFactory::CreateBoolParameterUI(sub, kSdaShowMax, false);
-    (void)KAM_ParFactory::CreateColorBarParameterUI(sub, kSdaColorBar);
-    for (const char* key : {kSdaLowerRange, kSdaUpperRange}) {
-        const KAM_ParameterBase_ptr p = KAM_ParFactory::CreateDoubleParameterUI(sub, key, KAM_UNSET_VALUE);
-        if (auto* ui = KAM_KindCast<KAM_ValueParameterUI>(p.Get())) ui->SetRealRange(-100.0, 100.0, 0.01);
-    }
-    sub->SetLocked(true);
+    KAM_MakeCommandSubListUI(commandUI, kSdaParList, kSdaActivityFlag, [&](const KAM_ParameterListUI_ptr& sub) {
+        (void)KAM_ParFactory::CreateBoolParameterUI(sub, kSdaShowMin, false);
+        (void)KAM_ParFactory::CreateBoolParameterUI(sub, kSdaShowMax, false);
+        (void)KAM_ParFactory::CreateColorBarParameterUI(sub, kSdaColorBar);
+        for (const char* key : {kSdaLowerRange, kSdaUpperRange}) {
+            const KAM_ParameterBase_ptr p = KAM_ParFactory::CreateDoubleParameterUI(sub, key, KAM_UNSET_VALUE);
+            if (auto* ui = KAM_KindCast<KAM_ValueParameterUI>(p.Get())) ui->SetRealRange(-100.0, 100.0, 0.01);
+        }
+    });
 }

@@ -6,12 +6,7 @@
 #include "analysis/curvature/curvature_analysis_dialog.h"
 #include "analysis/shaded/shaded_deviation_control.h"
 #include "framework/analysis/analysis_definition.h"
-
-namespace {
-
-ETSLayoutPane& Row(ETSLayoutPane& pane) { return pane.AddPane(ETSLayoutOrientation::Horizontal, ETS_GROW_HORZ); }
-
-}  // namespace
+#include "ui/dialog_layout.h"
 
 KAM_ShadedDistanceAnalysisDialogWnd::KAM_ShadedDistanceAnalysisDialogWnd(CWnd* parent)
     : KAM_Dialog(parent, L"Shaded Deviation Analysis", kOk | kCancel) {}

@@ -10,12 +10,6 @@ KAM_ShadedNormalCurvatureAnalysisOperator::KAM_ShadedNormalCurvatureAnalysisOper
                                   "KAMShadedNormalCurvatureAnalysisDef", kShadedNormalCurvatureAnalysisBitmapId);
 }
 
-KAM_ShadedNormalCurvatureAnalysisOperator::~KAM_ShadedNormalCurvatureAnalysisOperator() = default;
-
-void KAM_ShadedNormalCurvatureAnalysisOperator::CreateDefinition() {
-    m_definition = KAM_AnalysisDefinition_ptr::Adopt(new KAM_ShadedNormalCurvatureAnalysisDefinition);
-}
-
 void KAM_ShadedNormalCurvatureAnalysisOperator::BindParameters() {
     if (!m_definition || !m_parameterList) return;
     for (const char* key : {kSncSelectSurfaceButton, kSncSelectCurveButton, kSncSelectPolylinesButton})

@@ -3,22 +3,22 @@
 // KAM_ShadedNormalCurvatureAnalysisCommand.
 #pragma once
 
+#include "analysis/shaded/shaded_normal_curvature_definition.h"
 #include "analysis/shaded/shaded_normal_curvature_control.h"
 #include "analysis/shaded/shaded_normal_curvature_dialog.h"
-#include "framework/analysis/analysis_cmd_operator.h"
+#include "framework/analysis/analysis_operator_of.h"
 #include "framework/commands/command_family.h"
 
 inline constexpr int kShadedNormalCurvatureAnalysisBitmapId = 124;
 
-class KAM_ShadedNormalCurvatureAnalysisOperator : public KAM_AnalysisCmdOperator {
+class KAM_ShadedNormalCurvatureAnalysisOperator
+    : public KAM_AnalysisOperatorOf<KAM_ShadedNormalCurvatureAnalysisDefinition> {
     KAM_DECLARE_KIND(KAM_ShadedNormalCurvatureAnalysisOperator, "KAM_AnalysisCmdOperator", "KAM_CmdOperatorBase",
                      "KAM_EventSubscriber")
 
 public:
     KAM_ShadedNormalCurvatureAnalysisOperator();
-    ~KAM_ShadedNormalCurvatureAnalysisOperator() override;
 
-    void CreateDefinition() override;
     // The three picking buttons, both object lists (groups 0 and 1) and the reset button.
     void BindParameters() override;
     KAM_WString GetDisplayName() const override { return L"Shaded Normal Curvature"; }

@@ -59,8 +59,6 @@ KAM_ShadedNormalCurvatureAnalysisControl::KAM_ShadedNormalCurvatureAnalysisContr
                                                                                    const KAM_ParameterListUI_ptr& list)
     : KAM_AnalysisCmdControlBase(runId, op, list) {}
 
-KAM_ShadedNormalCurvatureAnalysisControl::~KAM_ShadedNormalCurvatureAnalysisControl() = default;
-
 void KAM_ShadedNormalCurvatureAnalysisControl::Close() {
     KAM_AnalysisCmdControlBase::Close();
     if (m_state != kClosedAfterCancel && m_state != kClosedAfterOk) return;
@@ -73,12 +71,6 @@ void KAM_ShadedNormalCurvatureAnalysisControl::Close() {
           &m_radius[0],     &m_radius[1],   &m_radius[2],       &m_radius[3], &m_radius[4],  &m_scaleMin,
           &m_scaleMax,      &m_resetButton, &m_lower,           &m_upper})
         p->Reset();
-}
-
-KAM_ValueParameterUI_ptr KAM_ShadedNormalCurvatureAnalysisControl::Find(const char* key) const {
-    KAM_ValueParameterUI_ptr p;
-    if (m_listUI) (void)m_listUI->GetValueParameterUI(key, p);
-    return p;
 }
 
 KAM_ShadedNormalCurvatureAnalysisDefinition_ptr KAM_ShadedNormalCurvatureAnalysisControl::GetDefinition() const {

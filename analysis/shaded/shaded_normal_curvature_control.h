@@ -5,6 +5,7 @@
 // without a computation when only those change.
 #pragma once
 
+#include "framework/parameters/parameter_values.h"
 #include "analysis/shaded/shaded_normal_curvature_definition.h"
 #include "framework/analysis/analysis_control_base.h"
 #include "framework/parameters/parameter_ui.h"
@@ -31,7 +32,6 @@ class KAM_ShadedNormalCurvatureAnalysisControl : public KAM_AnalysisCmdControlBa
 public:
     KAM_ShadedNormalCurvatureAnalysisControl(int runId, const KAM_CmdOperatorBase_ptr& op,
                                              const KAM_ParameterListUI_ptr& list);
-    ~KAM_ShadedNormalCurvatureAnalysisControl() override;
 
     void Close() override;
     // Slider drags on lower and upper recolour only: no dynamic transactions.
@@ -53,7 +53,7 @@ public:
     void UpdateColorBar();
 
 private:
-    KAM_ValueParameterUI_ptr Find(const char* key) const;
+    KAM_ValueParameterUI_ptr Find(const char* key) const { return ValueUI(m_listUI, key); }
     int Mode() const { return m_mode ? m_mode->GetIntValue() : 0; }
     static double Value(const KAM_ValueParameterUI_ptr& p) { return p ? p->GetDoubleValue() : KAM_UNSET_VALUE; }
     static double Step(const KAM_ValueParameterUI_ptr& p) { return p ? p->GetAttributes().m_step : 0.0; }

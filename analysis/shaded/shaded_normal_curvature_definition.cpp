@@ -6,6 +6,7 @@
 #include "framework/parameters/par_factory.h"
 #include "platform/rhino/rhino_app.h"
 #include "platform/rhino/rhino_doc.h"
+#include "framework/analysis/definition_parameter_list.h"
 
 namespace {
 
@@ -43,17 +44,14 @@ KAM_ShadedNormalCurvatureAnalysisDefinition::~KAM_ShadedNormalCurvatureAnalysisD
 KAM_ParameterList_ptr KAM_ShadedNormalCurvatureAnalysisDefinition::CreateParameters(const KAM_ParameterList_ptr& parent,
                                                                                     const KAM_String& listName,
                                                                                     bool lock) {
-    KAM_ParameterList_ptr list = parent ? KAM_ParFactory::CreateParameterList(parent, listName, 1)
-                                        : KAM_ParFactory::CreateRootParameterList(listName, 1);
-    if (!list) return list;
-    KAM_ParFactory::CreateIntParameter(list, kSncMode, kNormalCurvatureConnectingMode, 1);
-    KAM_ParFactory::CreateIntParameter(list, kSncCurveCount, 10, 1);
-    KAM_ParFactory::CreateDoubleParameter(list, kSncCurveIndent, 0.0, 1);
-    KAM_ParFactory::CreateIntParameter(list, kSncEvalCount, 20, 1);
-    (void)KAM_ParFactory::CreateColorBarParameter(list, kSncColorBar);
-    for (const char* key : kUnsetKeys) KAM_ParFactory::CreateDoubleParameter(list, key, KAM_UNSET_VALUE, 1);
-    if (lock && !list->IsLocked()) list->SetLocked(true);
-    return list;
+    return KAM_MakeDefinitionList(parent, listName, lock, [&](const KAM_ParameterList_ptr& list) {
+        KAM_ParFactory::CreateIntParameter(list, kSncMode, kNormalCurvatureConnectingMode, 1);
+        KAM_ParFactory::CreateIntParameter(list, kSncCurveCount, 10, 1);
+        KAM_ParFactory::CreateDoubleParameter(list, kSncCurveIndent, 0.0, 1);
+        KAM_ParFactory::CreateIntParameter(list, kSncEvalCount, 20, 1);
+        (void)KAM_ParFactory::CreateColorBarParameter(list, kSncColorBar);
+        for (const char* key : kUnsetKeys) KAM_ParFactory::CreateDoubleParameter(list, key, KAM_UNSET_VALUE, 1);
+    });
 }
 
 bool KAM_ShadedNormalCurvatureAnalysisDefinition::NeedsRecalculation(const KAM_String& key) {
@@ -147,36 +145,34 @@ void KAM_ShadedNormalCurvatureAnalysisDefinition::ApplyColorRange() {
 }
 
 void KAM_ShadedNormalCurvatureAnalysisDefinition::BuildParameterListUI(const KAM_ParameterListUI_ptr& commandUI) {
-    if (!commandUI) return;
-    const KAM_ParameterListUI_ptr sub = KAM_ParFactory::CreateParameterListUI(commandUI, kSncParList);
-    if (!sub) return;
-    (void)KAM_ParFactory::CreateBoolParameterUI(sub, kSncActivityFlag, false);
-    (void)KAM_ParFactory::CreateIntParameter(sub, kSncMode, kNormalCurvatureConnectingMode, 1);
-    struct Item {
-        const char* key;
-        bool whole;
-        double value, minimum, maximum, step;
-        bool ranged;
-    };
-    const Item items[] = {{kSncCurveCount, true, 10, 10, 50, 1, true},
-                          {kSncCurveIndent, false, 0.0, 0.0, 0.25, 0.01, true},
-                          {kSncEvalCount, true, 20, 10, 50, 1, true},
-                          {kSncMinValueRange, false, 1.0, 0.0, 100000.0, 0.5, true},
-                          {kSncMaxValueRange, false, 2.0, 0.0, 100000.0, 0.5, true},
-                          {kSncScaleMin, false, KAM_UNSET_VALUE, 0, 0, 0, false},
-                          {kSncScaleMax, false, KAM_UNSET_VALUE, 0, 0, 0, false},
-                          {kSncLowerRange, false, KAM_UNSET_VALUE, -1.0, 1.0, 0.1, true},
-                          {kSncUpperRange, false, KAM_UNSET_VALUE, -1.0, 1.0, 0.1, true}};
-    for (const Item& item : items) {
-        const KAM_ParameterBase_ptr p =
-            item.whole ? KAM_ParFactory::CreateIntParameterUI(sub, item.key, static_cast<int>(item.value))
-                       : KAM_ParFactory::CreateDoubleParameterUI(sub, item.key, item.value);
-        auto* ui = KAM_KindCast<KAM_ValueParameterUI>(p.Get());
-        if (!ui || !item.ranged) continue;
-        if (item.whole)
-            ui->SetRange(static_cast<int>(item.minimum), static_cast<int>(item.maximum), static_cast<int>(item.step));
-        else
-            ui->SetRealRange(item.minimum, item.maximum, item.step);
-    }
-    sub->SetLocked(true);
+    KAM_MakeCommandSubListUI(commandUI, kSncParList, kSncActivityFlag, [&](const KAM_ParameterListUI_ptr& sub) {
+        (void)KAM_ParFactory::CreateIntParameter(sub, kSncMode, kNormalCurvatureConnectingMode, 1);
+        struct Item {
+            const char* key;
+            bool whole;
+            double value, minimum, maximum, step;
+            bool ranged;
+        };
+        const Item items[] = {{kSncCurveCount, true, 10, 10, 50, 1, true},
+                              {kSncCurveIndent, false, 0.0, 0.0, 0.25, 0.01, true},
+                              {kSncEvalCount, true, 20, 10, 50, 1, true},
+                              {kSncMinValueRange, false, 1.0, 0.0, 100000.0, 0.5, true},
+                              {kSncMaxValueRange, false, 2.0, 0.0, 100000.0, 0.5, true},
+                              {kSncScaleMin, false, KAM_UNSET_VALUE, 0, 0, 0, false},
+                              {kSncScaleMax, false, KAM_UNSET_VALUE, 0, 0, 0, false},
+                              {kSncLowerRange, false, KAM_UNSET_VALUE, -1.0, 1.0, 0.1, true},
+                              {kSncUpperRange, false, KAM_UNSET_VALUE, -1.0, 1.0, 0.1, true}};
+        for (const Item& item : items) {
+            const KAM_ParameterBase_ptr p =
+                item.whole ? KAM_ParFactory::CreateIntParameterUI(sub, item.key, static_cast<int>(item.value))
+                           : KAM_ParFactory::CreateDoubleParameterUI(sub, item.key, item.value);
+            auto* ui = KAM_KindCast<KAM_ValueParameterUI>(p.Get());
+            if (!ui || !item.ranged) continue;
+            if (item.whole)
+                ui->SetRange(static_cast<int>(item.minimum), static_cast<int>(item.maximum),
+                             static_cast<int>(item.step));
+            else
+                ui->SetRealRange(item.minimum, item.maximum, item.step);
+        }
+    });
 }

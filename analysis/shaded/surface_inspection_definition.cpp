@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "framework/parameters/par_factory.h"
+#include "framework/analysis/definition_parameter_list.h"
 
 namespace {
 
@@ -40,24 +41,21 @@ KAM_String KAM_SurfaceInspectionDefinition::ActivityFlagKey(const KAM_String& in
 
 KAM_ParameterList_ptr KAM_SurfaceInspectionDefinition::CreateParameters(const KAM_ParameterList_ptr& parent,
                                                                         const KAM_String& listName, bool lock) {
-    KAM_ParameterList_ptr list = parent ? KAM_ParFactory::CreateParameterList(parent, listName, 1)
-                                        : KAM_ParFactory::CreateRootParameterList(listName, 1);
-    if (!list) return list;
-    KAM_ParFactory::CreateDoubleParameter(list, "SI_uParam", KAM_UNSET_VALUE, 1);
-    KAM_ParFactory::CreateDoubleParameter(list, "SI_vParam", KAM_UNSET_VALUE, 1);
-    m_surfacePoint = KAM_ValueParameter_ptr(KAM_ParFactory::CreatePointParameter(list, "SI_SurfPoint", 1));
-    const KAM_ParameterList_ptr tool = KAM_ParFactory::CreatePointToolParameter(list, "SI_ToolSurfPoint", 0);
-    m_toolAccess = tool ? KAM_PointToolParameterAccess_ptr::Adopt(new KAM_PointToolParameterAccess(tool))
-                        : KAM_PointToolParameterAccess_ptr();
-    KAM_ParFactory::CreateBoolParameter(list, "SI_ShowTangents", false, 1);
-    KAM_ParFactory::CreateBoolParameter(list, "SI_ShowNormal", false, 1);
-    KAM_ParFactory::CreateBoolParameter(list, "SI_ShowPrincipalCurvatureDir", false, 1);
-    KAM_ParFactory::CreateBoolParameter(list, "SI_ShowLabels", false, 1);
-    KAM_ParFactory::CreateBoolParameter(list, "SI_UseLength", false, 1);
-    KAM_ParFactory::CreateDoubleParameter(list, "SI_ScalingFactor", 1.0, 1);
-    for (const char* key : kResultKeys) KAM_ParFactory::CreateDoubleParameter(list, key, KAM_UNSET_VALUE, 1);
-    if (lock && !list->IsLocked()) list->SetLocked(true);
-    return list;
+    return KAM_MakeDefinitionList(parent, listName, lock, [&](const KAM_ParameterList_ptr& list) {
+        KAM_ParFactory::CreateDoubleParameter(list, "SI_uParam", KAM_UNSET_VALUE, 1);
+        KAM_ParFactory::CreateDoubleParameter(list, "SI_vParam", KAM_UNSET_VALUE, 1);
+        m_surfacePoint = KAM_ValueParameter_ptr(KAM_ParFactory::CreatePointParameter(list, "SI_SurfPoint", 1));
+        const KAM_ParameterList_ptr tool = KAM_ParFactory::CreatePointToolParameter(list, "SI_ToolSurfPoint", 0);
+        m_toolAccess = tool ? KAM_PointToolParameterAccess_ptr::Adopt(new KAM_PointToolParameterAccess(tool))
+                            : KAM_PointToolParameterAccess_ptr();
+        KAM_ParFactory::CreateBoolParameter(list, "SI_ShowTangents", false, 1);
+        KAM_ParFactory::CreateBoolParameter(list, "SI_ShowNormal", false, 1);
+        KAM_ParFactory::CreateBoolParameter(list, "SI_ShowPrincipalCurvatureDir", false, 1);
+        KAM_ParFactory::CreateBoolParameter(list, "SI_ShowLabels", false, 1);
+        KAM_ParFactory::CreateBoolParameter(list, "SI_UseLength", false, 1);
+        KAM_ParFactory::CreateDoubleParameter(list, "SI_ScalingFactor", 1.0, 1);
+        for (const char* key : kResultKeys) KAM_ParFactory::CreateDoubleParameter(list, key, KAM_UNSET_VALUE, 1);
+    });
 }
 
 bool KAM_SurfaceInspectionDefinition::NeedsRecalculation(const KAM_String& key) {
@@ -157,19 +155,17 @@ bool KAM_SurfaceInspectionDefinition::UpdateDisplay(bool redraw) {
 }
 
 void KAM_SurfaceInspectionDefinition::BuildParameterListUI(const KAM_ParameterListUI_ptr& commandUI) {
-    if (!commandUI) return;
-    const KAM_ParameterListUI_ptr sub = KAM_ParFactory::CreateParameterListUI(commandUI, kSurfaceInspectionParList);
-    if (!sub) return;
-    (void)KAM_ParFactory::CreateBoolParameterUI(sub, kSurfaceInspectionActivityFlag, false);
-    (void)KAM_ParFactory::CreateDoubleParameterUI(sub, "SI_uParam", KAM_UNSET_VALUE);
-    (void)KAM_ParFactory::CreateDoubleParameterUI(sub, "SI_vParam", KAM_UNSET_VALUE);
-    (void)KAM_ParFactory::CreatePointParameterUI(sub, "SI_SurfPoint");
-    (void)KAM_ParFactory::CreateBoolParameterUI(sub, "SI_ShowTangents", false);
-    (void)KAM_ParFactory::CreateBoolParameterUI(sub, "SI_ShowNormal", false);
-    (void)KAM_ParFactory::CreateBoolParameterUI(sub, "SI_ShowPrincipalCurvatureDir", false);
-    (void)KAM_ParFactory::CreateBoolParameterUI(sub, "SI_ShowLabels", true);
-    (void)KAM_ParFactory::CreateBoolParameterUI(sub, "SI_UseLength", false);
-    const KAM_ValueParameterUI_ptr scale(KAM_ParFactory::CreateDoubleParameterUI(sub, "SI_ScalingFactor", 1.0));
-    if (scale) scale->SetRealRange(0.0, 100000.0, 0.5);
-    if (!sub->IsLocked()) sub->SetLocked(true);
+    KAM_MakeCommandSubListUI(
+        commandUI, kSurfaceInspectionParList, kSurfaceInspectionActivityFlag, [&](const KAM_ParameterListUI_ptr& sub) {
+            (void)KAM_ParFactory::CreateDoubleParameterUI(sub, "SI_uParam", KAM_UNSET_VALUE);
+            (void)KAM_ParFactory::CreateDoubleParameterUI(sub, "SI_vParam", KAM_UNSET_VALUE);
+            (void)KAM_ParFactory::CreatePointParameterUI(sub, "SI_SurfPoint");
+            (void)KAM_ParFactory::CreateBoolParameterUI(sub, "SI_ShowTangents", false);
+            (void)KAM_ParFactory::CreateBoolParameterUI(sub, "SI_ShowNormal", false);
+            (void)KAM_ParFactory::CreateBoolParameterUI(sub, "SI_ShowPrincipalCurvatureDir", false);
+            (void)KAM_ParFactory::CreateBoolParameterUI(sub, "SI_ShowLabels", true);
+            (void)KAM_ParFactory::CreateBoolParameterUI(sub, "SI_UseLength", false);
+            const KAM_ValueParameterUI_ptr scale(KAM_ParFactory::CreateDoubleParameterUI(sub, "SI_ScalingFactor", 1.0));
+            if (scale) scale->SetRealRange(0.0, 100000.0, 0.5);
+        });
 }

@@ -10,12 +10,6 @@ KAM_SurfaceInspectionOperator::KAM_SurfaceInspectionOperator() {
                                   kSurfaceInspectionBitmapId);
 }
 
-KAM_SurfaceInspectionOperator::~KAM_SurfaceInspectionOperator() = default;
-
-void KAM_SurfaceInspectionOperator::CreateDefinition() {
-    m_definition = KAM_AnalysisDefinition_ptr::Adopt(new KAM_SurfaceInspectionDefinition);
-}
-
 void KAM_SurfaceInspectionOperator::BindParameters() {
     if (!m_definition || !m_parameterList) return;
     (void)KAM_ParFactory::CreateObjListParameter(m_parameterList, kSurfaceInspectionSelection, 1);

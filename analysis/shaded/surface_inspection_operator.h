@@ -3,19 +3,18 @@
 // ids, and binds group 0 to the object list "SI_SurfaceSelection".
 #pragma once
 
-#include "framework/analysis/analysis_cmd_operator.h"
+#include "analysis/shaded/surface_inspection_definition.h"
+#include "framework/analysis/analysis_operator_of.h"
 
 inline constexpr int kSurfaceInspectionBitmapId = 1440;
 
-class KAM_SurfaceInspectionOperator : public KAM_AnalysisCmdOperator {
+class KAM_SurfaceInspectionOperator : public KAM_AnalysisOperatorOf<KAM_SurfaceInspectionDefinition> {
     KAM_DECLARE_KIND(KAM_SurfaceInspectionOperator, "KAM_AnalysisCmdOperator", "KAM_CmdOperatorBase",
                      "KAM_EventSubscriber")
 
 public:
     KAM_SurfaceInspectionOperator();
-    ~KAM_SurfaceInspectionOperator() override;
 
-    void CreateDefinition() override;
     void BindParameters() override;
     KAM_WString GetDisplayName() const override { return L"Surface Inspection"; }
 };
