@@ -131,7 +131,7 @@ TEST(ShellNames, AnalysisCreationTableAndTheCommandsNameLists) {
             EXPECT_EQ(entry, nullptr) << c.name;
         } else {
             ASSERT_NE(entry, nullptr) << c.name;
-            EXPECT_EQ(entry->id, c.id) << c.name;
+            EXPECT_EQ(KAM_IdNumber(entry->id), c.id) << c.name;
             EXPECT_NE(FindKAMCmd(entry->id), nullptr) << c.name;  // ids of the command table
         }
     }

@@ -4,9 +4,15 @@
 #include <cstring>
 
 const KAM_AnalysisCreationEntry KAM_kAnalysisCreationTable[9] = {
-    {49, "CreateCurvature"},       {51, "CreateCurveMatching"}, {53, "CreateDistance"},
-    {52, "CreateDeviation"},       {67, "CreateSections"},      {54, "CreateShadedCurvature"},
-    {50, "CreateSurfaceMatching"}, {57, "CreateDraftAngle"},    {56, "CreateShadedDeviation"},
+    {KAM_CommandId::kCurvatureAnalysis, "CreateCurvature"},
+    {KAM_CommandId::kCurveMatchingAnalysis, "CreateCurveMatching"},
+    {KAM_CommandId::kDistanceAnalysis, "CreateDistance"},
+    {KAM_CommandId::kDeviationAnalysis, "CreateDeviation"},
+    {KAM_CommandId::kSectionAnalysis, "CreateSections"},
+    {KAM_CommandId::kShadedCurvatureAnalysis, "CreateShadedCurvature"},
+    {KAM_CommandId::kSurfaceMatchingAnalysis, "CreateSurfaceMatching"},
+    {KAM_CommandId::kDraftAngleAnalysis, "CreateDraftAngle"},
+    {KAM_CommandId::kShadedDeviationAnalysis, "CreateShadedDeviation"},
 };
 
 const KAM_AnalysisCreationEntry* FindAnalysisCreationEntry(const char* name) {

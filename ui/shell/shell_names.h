@@ -1,8 +1,10 @@
 // The names and tables the commands and analyses of the plug-in read, fixed at load.
 #pragma once
 
+#include "framework/commands/command_id.h"
+
 struct KAM_AnalysisCreationEntry {
-    int id;  // a command-table id
+    KAM_CommandId id;  // a command-table id
     const char* name;
 };
 
