@@ -629,7 +629,7 @@ void KAM_SurfaceAlignControl::UpdateToolReferenceGeometry(int side) {
 
 void KAM_SurfaceAlignControl::SetToolActive(const KAM_UiPointToolParameterAccess_ptr& tool, bool active) {
     if (!tool) return;
-    SetBits(tool->GetUiTool()->GetAttributes(), active ? 0x1 : 0, active ? 0 : 0x1);
+    SetBit(tool->GetUiTool()->GetAttributes(), tool_bits::kShown, active);
     tool->GetUiTool()->SetToolFlag2(active);
 }
 

@@ -3,6 +3,7 @@
 
 #include "display/displayables/display_object.h"
 #include "display/displayables/display_parameter.h"
+#include "framework/parameters/tool_attribute_bits.h"
 #include "framework/analysis/analysis_manager.h"
 #include "framework/parameters/par_factory.h"
 #include "framework/parameters/parameter_table.h"
@@ -205,10 +206,8 @@ void KAM_DynSketchControl::RefreshToolStates() {
     for (int i = 0; i < m_toolArray->GetElementCount(); ++i) {
         const KAM_UiPointToolParameterAccess_ptr tool = GetPointToolAccess(m_toolArray, i);
         if (!tool) continue;
-        const KAM_ValueParameter_ptr attributes = tool->GetUiTool()->GetAttributes();
-        if (!attributes) continue;
-        const int value = on ? (attributes->GetIntValue() | 0x1) : (attributes->GetIntValue() & ~0x1);
-        if (value != attributes->GetIntValue()) attributes->SetIntValue(value, false);
+        if (!tool->GetUiTool()->GetAttributes()) continue;
+        SetBit(tool->GetUiTool()->GetAttributes(), tool_bits::kShown, on);
         tool->GetUiTool()->SetToolFlag2(on);
     }
     m_toolArray->DispatchModified();

@@ -113,8 +113,10 @@ void KAM_FilletSurfaceControl::CreateParameterUI() {
         t->GetOrigin()->SetPointValue(KAM_Point3d(0, 0, 0), false);
         t->GetDirection()->SetVectorValue(KAM_Point3d(0, 0, 1), true);
         t->SetLength(50.0);
-        SetBits(t->GetAttributes(), 0x8 | 0x20, 0x1 | 0x4 | 0x40 | 0x100 | 0x1000);
-        SetBits(t->GetUiTool()->GetAttributes(), 0x100, 0x1);
+        SetBits(t->GetAttributes(), tool_bits::kVectorBaseFixed | tool_bits::kVectorDirectionFixed,
+                tool_bits::kVectorTipFixed | tool_bits::kVectorInRotationPlane | tool_bits::kVectorClickHidden |
+                    tool_bits::kVectorSnapAngle | tool_bits::kVectorLengthShown);
+        SetBits(t->GetUiTool()->GetAttributes(), tool_bits::kLabelOnlyWhenHot, tool_bits::kShown);
         t->GetUiTool()->SetToolFlag2(false);
     }
 

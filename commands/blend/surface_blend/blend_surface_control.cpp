@@ -170,16 +170,16 @@ void KAM_BlendSurfaceControl::CreateParameterUI() {
         t->GetOrigin()->SetPointValue(KAM_Point3d(0, 0, 0), false);
         t->GetDirection()->SetVectorValue(KAM_Point3d(0, 0, 1), true);
         t->SetLength(50.0);
-        SetBits(t->GetAttributes(), 0x8, 0x4);
+        SetBits(t->GetAttributes(), kVectorBaseFixed, kVectorInRotationPlane);
         if (endTool) {
             t->GetAngleMinValue()->SetDoubleValue(kFiveDegrees, true);
             t->GetAngleMaxValue()->SetDoubleValue(kHundredSeventyFiveDegrees, true);
         }
-        SetBits(t->GetAttributes(), 0x20, 0x100);
+        SetBits(t->GetAttributes(), kVectorDirectionFixed, kVectorSnapAngle);
         SetBits(t->GetUiTool()->GetAttributes(), 0, kShown);
         t->GetUiTool()->SetToolFlag2(false);
-        SetBits(t->GetUiTool()->GetAttributes(), 0x100, 0);
-        SetBits(t->GetAttributes(), 0, 0x1000);
+        SetBits(t->GetUiTool()->GetAttributes(), kLabelOnlyWhenHot, 0);
+        SetBits(t->GetAttributes(), 0, kVectorLengthShown);
     };
     for (int s = 0; s < 2; ++s) {
         m_endTools[s][0] = toolOf(kVectorToolMinEdge, s);
@@ -531,11 +531,11 @@ void KAM_BlendSurfaceControl::AddScalingTool(int side, const KAM_Point3d& point)
     if (tool && tool->IsValid()) {
         const KAM_UiToolParameterAccess_ptr& ui = tool->GetUiTool();
         SetBits(ui->GetAttributes(), kShown | kEnabled, 0);
-        SetBits(tool->GetAttributes(), 0x20, 0x1);
-        SetBits(tool->GetAttributes(), 0, 0x1000);
-        SetBits(tool->GetAttributes(), 0, 0x4);
-        SetBits(tool->GetAttributes(), 0x40, 0);
-        SetBits(tool->GetAttributes(), 0, 0x8);
+        SetBits(tool->GetAttributes(), kVectorDirectionFixed, kVectorTipFixed);
+        SetBits(tool->GetAttributes(), 0, kVectorLengthShown);
+        SetBits(tool->GetAttributes(), 0, kVectorInRotationPlane);
+        SetBits(tool->GetAttributes(), kVectorClickHidden, 0);
+        SetBits(tool->GetAttributes(), 0, kVectorBaseFixed);
         if (m_blendEdgeCurve[s]) ui->SetReferenceGeometry(m_blendEdgeCurve[s]->GetFeatures());
         SetBits(ui->GetAttributes(), kKeepOnReference, 0);
         tool->GetOrigin()->SetPointValue(point, false);
