@@ -2,6 +2,7 @@
 #include "commands/approximation/curve_approximation_dialog.h"
 
 #include "ui/tools/point_tool.h"
+#include "ui/analysis_options_switches.h"
 
 using namespace curve_approximation;
 
@@ -128,17 +129,9 @@ void KAM_CurveApproximationDialogWnd::Release3DTools() {
 }
 
 void KAM_CurveApproximationDialogWnd::OnCommandHook(int code, int id, NMHDR*) {
-    auto is = [id](CWnd& w) { return w.GetSafeHwnd() && w.GetDlgCtrlID() == id; };
-    const bool click = code == BN_CLICKED;
-    if (click && is(m_analysis.m_deviationOptions)) {
-        KAM_CrvApproxDeviationAnalysisDialog::ShowInstance(true);
-    } else if (is(m_analysis.m_deviationCheck) && m_analysis.m_deviationCheck.GetCheck() != BST_CHECKED) {
-        KAM_CrvApproxDeviationAnalysisDialog::ShowInstance(false);
-    } else if (click && is(m_analysis.m_curvatureOptions)) {
-        ShowCurvatureOptionsDialog();
-    } else if (is(m_analysis.m_curvatureCheck) && m_analysis.m_curvatureCheck.GetCheck() != BST_CHECKED) {
-        KAM_CrvApproxCurvatureAnalysisDialog::ShowInstance(false);
-    }
+    (void)FollowAnalysisSwitches({{m_analysis.m_deviationCheck, m_analysis.m_deviationOptions, m_deviationDialog},
+                                  {m_analysis.m_curvatureCheck, m_analysis.m_curvatureOptions, m_curvatureDialog}},
+                                 code, id);
 }
 
 void KAM_CurveApproximationDialogWnd::DestroySubDialogWindows() {

@@ -1,5 +1,6 @@
 // The two sketch dialogs with their end-point tools and options sub-dialog; see sketch_dialogs.h.
 #include "commands/sketch/sketch_dialogs.h"
+#include "ui/analysis_options_switches.h"
 
 using namespace sketch;
 
@@ -103,11 +104,7 @@ void KAM_SketchDialogBase::CreateDeviationDialog() {
 }
 
 void KAM_SketchDialogBase::OnCommandHook(int code, int id, NMHDR*) {
-    auto is = [id](CWnd& w) { return w.GetSafeHwnd() && w.GetDlgCtrlID() == id; };
-    if (code == BN_CLICKED && is(m_deviationOptions))
-        m_deviationDialog.ShowOptions(true);
-    else if (is(m_deviationCheck) && m_deviationCheck.GetCheck() != BST_CHECKED)
-        m_deviationDialog.ShowOptions(false);
+    (void)FollowAnalysisSwitches({{m_deviationCheck, m_deviationOptions, m_deviationDialog}}, code, id);
 }
 
 void KAM_SketchDialogBase::Create3DTools() {
