@@ -3,6 +3,7 @@
 
 #include "ui/tools/point_tool.h"
 #include "ui/analysis_options_switches.h"
+#include "ui/tools/point_tool_array.h"
 
 using namespace curve_approximation;
 
@@ -113,11 +114,7 @@ void KAM_CurveApproximationDialogWnd::Create3DTools() {
         AddComponent(copy.Get(), e.key);
         m_menuItems.push_back(KAM_UIComponent_ptr(copy));
     }
-    const KAM_3DUIPointTool_ptr tool = KAM_3DUIPointTool_ptr::Adopt(new KAM_3DUIPointTool);
-    tool->SetContextMenu(KAM_AbstractContextMenu_ptr(m_menu));
-    m_tools = KAM_3DUIComponentArray_ptr::Adopt(new KAM_3DUIComponentArray(KAM_3DUIComponent_ptr(tool)));
-    m_tools->KAM_3DUIComponent::Activate();
-    Add3DComponent(m_tools.Get(), kToolArray);
+    m_tools = AddPointToolArray(*this, m_menu, kToolArray);
 }
 
 void KAM_CurveApproximationDialogWnd::Release3DTools() {
