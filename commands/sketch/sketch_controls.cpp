@@ -4,7 +4,7 @@
 #include "display/displayables/display_object.h"
 #include "display/displayables/display_parameter.h"
 #include "framework/parameters/tool_attribute_bits.h"
-#include "framework/analysis/analysis_manager.h"
+#include "framework/analysis/instant_analysis_setup.h"
 #include "framework/parameters/par_factory.h"
 #include "framework/parameters/parameter_table.h"
 #include "framework/parameters/parameter_values.h"
@@ -138,9 +138,7 @@ void KAM_DynSketchControl::CreateAnalyses() {
     // By the framework's names: the step's results against the references' object list.
     m_deviation->SetInputGroup(0, kInputResults, "");
     m_deviation->SetInputGroup(1, kInputObjectList, kSelectedReference);
-    m_deviation->SetParameterList(KAM_ParameterList_ptr(m_listUI));
-    m_deviation->BuildLocalParameterListUI(m_listUI, "");
-    (void)KAM_AnalysisManager::EnlistInstantAnalysis(KAM_AnalysisDefinition_ptr(m_deviation), GetRunId());
+    EnlistAnalysis(m_deviation, m_listUI, KAM_String(""), GetRunId());
     KAM_String activity;
     KAM_DeviationAnalysisDefinition::ActivityFlagKey(activity, "");
     m_deviationActivity = UI(activity.c_str());

@@ -155,7 +155,7 @@ void KAM_FilletSurfaceControl::CreateAnalyses() {
             d = KAM_SurfaceMatchingAnalysisDefinition_ptr::Adopt(new KAM_SurfaceMatchingAnalysisDefinition);
             blend_analyses::SetInput(*d, 0, 1, a == 0 ? SideKey(kSet, s) : SideKey(kTrimmedSurfaceEdge, s));
             blend_analyses::SetInput(*d, 1, 5, SideKey(kFilletSurfaceEdge, s));
-            blend_analyses::Enlist(d, m_listUI, instance, m_runId);
+            EnlistAnalysis(d, m_listUI, instance, m_runId);
             for (int k = 0; k < 7; ++k) {
                 const KAM_String key = k == 0 ? KAM_SurfaceMatchingAnalysisDefinition::ActivityFlagKey(instance)
                                               : KAM_String(keys[k]) + instance;

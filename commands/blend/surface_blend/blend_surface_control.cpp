@@ -243,7 +243,7 @@ void KAM_BlendSurfaceControl::CreateAnalyses() {
         m_matching[s] = KAM_SurfaceMatchingAnalysisDefinition_ptr::Adopt(new KAM_SurfaceMatchingAnalysisDefinition);
         blend_analyses::SetInput(*m_matching[s], 1, 1, SideKey(kBlendEdgeCurve, s));
         blend_analyses::SetInput(*m_matching[s], 0, 5, SideKey(kBlendSurfaceEdge, s));
-        blend_analyses::Enlist(m_matching[s], m_listUI, kInstance[s], m_runId);
+        EnlistAnalysis(m_matching[s], m_listUI, kInstance[s], m_runId);
         for (int k = 0; k < 8; ++k) {
             const KAM_String key = k == 0 ? KAM_SurfaceMatchingAnalysisDefinition::ActivityFlagKey(kInstance[s])
                                           : KAM_String(keys[k]) + kInstance[s];
