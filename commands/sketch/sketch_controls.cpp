@@ -12,6 +12,7 @@
 #include "framework/parameters/tool_parameter_access.h"
 #include "platform/windows/win_keyboard.h"
 #include "ui/tools/point_tool.h"
+#include "framework/parameters/parameter_lookup.h"
 
 using namespace sketch;
 
@@ -76,10 +77,7 @@ void KAM_DynSketchControl::CreateParameterUI() {
     m_deviationSwitch = UI(kDeviationActiveSwitch);
     if (!IsPointByPoint()) m_overSketch = UI(kOverSketch);
     auto selection = [this](const char* key) {
-        KAM_ParameterBase_ptr found;
-        KAM_SelectionParameter_ptr out;
-        if (m_listUI && m_listUI->FindParameter(key, found, true)) out = found;
-        return out;
+        return FindBelow<KAM_SelectionParameter_ptr>(KAM_ParameterList_ptr(m_listUI), key);
     };
     m_points = selection(kSelectedPoints);
     m_curves = selection(kSelectedCurves);
