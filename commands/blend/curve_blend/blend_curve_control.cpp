@@ -9,6 +9,7 @@
 #include "framework/commands/selector.h"
 #include "framework/parameters/par_factory.h"
 #include "framework/parameters/tool_attribute_bits.h"
+#include "framework/parameters/vector_tool_rest.h"
 
 using namespace tool_bits;
 using namespace curve_blend;
@@ -78,9 +79,7 @@ void KAM_BlendCurveControl::Close() {
 void KAM_BlendCurveControl::Refresh() {
     for (const KAM_UiVectorToolParameterAccess_ptr& t : m_tools) {
         if (!t || !t->IsValid()) continue;
-        t->GetOrigin()->SetPointValue(KAM_Point3d(0, 0, 0), false);
-        t->GetDirection()->SetVectorValue(KAM_Point3d(0, 0, 1), true);
-        t->SetLength(50.0);
+        SetVectorToolAtRest(*t);
         SetBits(t->GetAttributes(), kVectorBaseFixed | kVectorDirectionFixed,
                 kVectorInRotationPlane | kVectorSnapAngle);
         SetBits(t->GetUiTool()->GetAttributes(), 0, kShown);

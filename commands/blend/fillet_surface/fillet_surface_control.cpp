@@ -9,6 +9,7 @@
 #include "framework/parameters/parameter_values.h"
 #include "framework/commands/selector.h"
 #include "framework/parameters/par_factory.h"
+#include "framework/parameters/vector_tool_rest.h"
 
 using namespace fillet_surface;
 
@@ -110,9 +111,7 @@ void KAM_FilletSurfaceControl::CreateParameterUI() {
         if (list) m_tools[s] = KAM_UiVectorToolParameterAccess_ptr::Adopt(new KAM_UiVectorToolParameterAccess(list));
         const KAM_UiVectorToolParameterAccess_ptr& t = m_tools[s];
         if (!t || !t->IsValid()) continue;
-        t->GetOrigin()->SetPointValue(KAM_Point3d(0, 0, 0), false);
-        t->GetDirection()->SetVectorValue(KAM_Point3d(0, 0, 1), true);
-        t->SetLength(50.0);
+        SetVectorToolAtRest(*t);
         SetBits(t->GetAttributes(), tool_bits::kVectorBaseFixed | tool_bits::kVectorDirectionFixed,
                 tool_bits::kVectorTipFixed | tool_bits::kVectorInRotationPlane | tool_bits::kVectorClickHidden |
                     tool_bits::kVectorSnapAngle | tool_bits::kVectorLengthShown);

@@ -15,6 +15,7 @@
 #include "kernel/base/plane.h"
 #include "kernel/queries/closest_point_on_curve.h"
 #include "framework/parameters/tool_attribute_bits.h"
+#include "framework/parameters/vector_tool_rest.h"
 
 namespace {
 
@@ -167,9 +168,7 @@ void KAM_BlendSurfaceControl::CreateParameterUI() {
     };
     auto prepare = [](const KAM_UiVectorToolParameterAccess_ptr& t, bool endTool) {
         if (!t || !t->IsValid()) return;
-        t->GetOrigin()->SetPointValue(KAM_Point3d(0, 0, 0), false);
-        t->GetDirection()->SetVectorValue(KAM_Point3d(0, 0, 1), true);
-        t->SetLength(50.0);
+        SetVectorToolAtRest(*t);
         SetBits(t->GetAttributes(), kVectorBaseFixed, kVectorInRotationPlane);
         if (endTool) {
             t->GetAngleMinValue()->SetDoubleValue(kFiveDegrees, true);
