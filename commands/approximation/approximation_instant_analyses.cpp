@@ -1,7 +1,7 @@
 // The instant analyses of the approximation and projection controls; see approximation_instant_analyses.h.
 #include "commands/approximation/approximation_instant_analyses.h"
 
-#include "framework/analysis/analysis_manager.h"
+#include "framework/analysis/instant_analysis_setup.h"
 
 KAM_DeviationAnalysisDefinition_ptr EnlistDeviationAnalysis(const KAM_ParameterListUI_ptr& list, int runId, int mode0,
                                                             const char* key0, int mode1, const char* key1,
@@ -28,8 +28,6 @@ KAM_CurvatureAnalysisDefinition_ptr EnlistCurvatureAnalysis(const KAM_ParameterL
         KAM_CurvatureAnalysisDefinition_ptr::Adopt(new KAM_CurvatureAnalysisDefinition);
     c->SetInputGroup(0, kInputResults, "");
     c->SetInputGroup(1, kInputNone, "");
-    c->SetParameterList(KAM_ParameterList_ptr(list));
-    c->BuildLocalParameterListUI(list, "");
-    (void)KAM_AnalysisManager::EnlistInstantAnalysis(KAM_AnalysisDefinition_ptr(c), runId);
+    EnlistAnalysis(c, list, KAM_String(""), runId);
     return c;
 }

@@ -8,6 +8,7 @@
 #include "document/wrappers/feature_converter.h"
 #include "document/wrappers/rhino_point_object.h"
 #include "commands/approximation/approximation_instant_analyses.h"
+#include "framework/parameters/tool_attribute_bits.h"
 #include "framework/parameters/par_factory.h"
 #include "framework/parameters/parameter_values.h"
 #include "framework/parameters/selection_setup.h"
@@ -144,11 +145,12 @@ void KAM_CurveApproximationControl::AddSplitPoint(const KAM_Point3d& point, int 
     access.SetText(ContinuityToolText(continuity));
     const KAM_UiToolParameterAccess_ptr& ui = access.GetUiTool();
     const KAM_FeatureList features = m_curveSelection ? m_curveSelection->GetFeatures() : KAM_FeatureList();
-    SetBits(ui->GetAttributes(), 0x1 | 0x2, 0);
+    SetBits(ui->GetAttributes(), tool_bits::kShown | tool_bits::kEnabled, 0);
     ui->SetReferenceGeometry(features);
-    SetBits(ui->GetAttributes(), (features.GetCount() > 0 ? 0x1000000 : 0) | 0x10000, 0);
+    SetBits(ui->GetAttributes(),
+            (features.GetCount() > 0 ? tool_bits::kReferenceChanged : 0) | tool_bits::kKeepOnReference, 0);
     if (access.GetToolPosition()) access.GetToolPosition()->SetPointValue(point, false);
-    SetBits(access.GetAttributes(), features.GetCount() == 0 ? 2 : 0, features.GetCount() == 0 ? 0 : 2);
+    SetBit(access.GetAttributes(), tool_bits::kPointFixed, features.GetCount() == 0);
     m_toolArray->HandleArrayModified(-1, true);
 }
 
@@ -191,8 +193,9 @@ void KAM_CurveApproximationControl::UpdateToolReferenceGeometry() {
         KAM_UiPointToolParameterAccess access(m_toolArray->GetElementList(i));
         if (!access.IsValid()) continue;
         access.GetUiTool()->SetReferenceGeometry(features);
-        SetBits(access.GetUiTool()->GetAttributes(), (features.GetCount() > 0 ? 0x1000000 : 0) | 0x10000, 0);
-        SetBits(access.GetAttributes(), features.GetCount() == 0 ? 2 : 0, features.GetCount() == 0 ? 0 : 2);
+        SetBits(access.GetUiTool()->GetAttributes(),
+                (features.GetCount() > 0 ? tool_bits::kReferenceChanged : 0) | tool_bits::kKeepOnReference, 0);
+        SetBit(access.GetAttributes(), tool_bits::kPointFixed, features.GetCount() == 0);
         access.DispatchModified();
     }
 }

@@ -2,6 +2,8 @@
 #include "commands/approximation/curve_approximation_dialog.h"
 
 #include "ui/tools/point_tool.h"
+#include "ui/analysis_options_switches.h"
+#include "ui/tools/point_tool_array.h"
 
 using namespace curve_approximation;
 
@@ -112,11 +114,7 @@ void KAM_CurveApproximationDialogWnd::Create3DTools() {
         AddComponent(copy.Get(), e.key);
         m_menuItems.push_back(KAM_UIComponent_ptr(copy));
     }
-    const KAM_3DUIPointTool_ptr tool = KAM_3DUIPointTool_ptr::Adopt(new KAM_3DUIPointTool);
-    tool->SetContextMenu(KAM_AbstractContextMenu_ptr(m_menu));
-    m_tools = KAM_3DUIComponentArray_ptr::Adopt(new KAM_3DUIComponentArray(KAM_3DUIComponent_ptr(tool)));
-    m_tools->KAM_3DUIComponent::Activate();
-    Add3DComponent(m_tools.Get(), kToolArray);
+    m_tools = AddPointToolArray(*this, m_menu, kToolArray);
 }
 
 void KAM_CurveApproximationDialogWnd::Release3DTools() {
@@ -128,17 +126,9 @@ void KAM_CurveApproximationDialogWnd::Release3DTools() {
 }
 
 void KAM_CurveApproximationDialogWnd::OnCommandHook(int code, int id, NMHDR*) {
-    auto is = [id](CWnd& w) { return w.GetSafeHwnd() && w.GetDlgCtrlID() == id; };
-    const bool click = code == BN_CLICKED;
-    if (click && is(m_analysis.m_deviationOptions)) {
-        KAM_CrvApproxDeviationAnalysisDialog::ShowInstance(true);
-    } else if (is(m_analysis.m_deviationCheck) && m_analysis.m_deviationCheck.GetCheck() != BST_CHECKED) {
-        KAM_CrvApproxDeviationAnalysisDialog::ShowInstance(false);
-    } else if (click && is(m_analysis.m_curvatureOptions)) {
-        ShowCurvatureOptionsDialog();
-    } else if (is(m_analysis.m_curvatureCheck) && m_analysis.m_curvatureCheck.GetCheck() != BST_CHECKED) {
-        KAM_CrvApproxCurvatureAnalysisDialog::ShowInstance(false);
-    }
+    (void)FollowAnalysisSwitches({{m_analysis.m_deviationCheck, m_analysis.m_deviationOptions, m_deviationDialog},
+                                  {m_analysis.m_curvatureCheck, m_analysis.m_curvatureOptions, m_curvatureDialog}},
+                                 code, id);
 }
 
 void KAM_CurveApproximationDialogWnd::DestroySubDialogWindows() {

@@ -1,5 +1,6 @@
 // KAM_EdgeApproximationDialogWnd: the "Edge Approximation" dialog; see edge_approximation_dialog.h.
 #include "commands/approximation/edge_approximation_dialog.h"
+#include "ui/analysis_options_switches.h"
 
 using namespace edge_approximation;
 
@@ -115,13 +116,8 @@ void KAM_EdgeApproximationDialogWnd::CreateControls(ETSLayoutPane& root) {
 }
 
 void KAM_EdgeApproximationDialogWnd::OnCommandHook(int code, int id, NMHDR*) {
-    auto is = [id](CWnd& w) { return w.GetSafeHwnd() && w.GetDlgCtrlID() == id; };
-    KAM_EdgeApproxDeviationAnalysisDialog* sub = KAM_EdgeApproxDeviationAnalysisDialog::Instance();
-    if (!sub) return;
-    if (code == BN_CLICKED && is(m_optionsButton))
-        sub->ShowHide(true);
-    else if (is(m_deviationCheck) && m_deviationCheck.GetCheck() != BST_CHECKED)
-        sub->ShowHide(false);
+    if (KAM_EdgeApproxDeviationAnalysisDialog* sub = KAM_EdgeApproxDeviationAnalysisDialog::Instance())
+        (void)FollowAnalysisSwitches({{m_deviationCheck, m_optionsButton, *sub}}, code, id);
 }
 
 void KAM_EdgeApproximationDialogWnd::AfterAttach(const KAM_ControlBase_ptr& control) {

@@ -1,5 +1,6 @@
 // KAM_SurfaceApproximationDialogWnd: the "Surface Approximation" dialog; see surface_approximation_dialog.h.
 #include "commands/approximation/surface_approximation_dialog.h"
+#include "ui/analysis_options_switches.h"
 
 using namespace surface_approximation;
 
@@ -62,11 +63,7 @@ void KAM_SurfaceApproximationDialogWnd::CreateControls(ETSLayoutPane& root) {
 }
 
 void KAM_SurfaceApproximationDialogWnd::OnCommandHook(int code, int id, NMHDR*) {
-    auto is = [id](CWnd& w) { return w.GetSafeHwnd() && w.GetDlgCtrlID() == id; };
-    if (code == BN_CLICKED && is(m_deviationOptions))
-        m_deviationDialog.ShowHide(true);
-    else if (is(m_deviationCheck) && m_deviationCheck.GetCheck() != BST_CHECKED)
-        m_deviationDialog.ShowHide(false);
+    (void)FollowAnalysisSwitches({{m_deviationCheck, m_deviationOptions, m_deviationDialog}}, code, id);
 }
 
 void KAM_SurfaceApproximationDialogWnd::DestroySubDialogWindows() {

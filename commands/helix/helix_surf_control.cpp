@@ -9,6 +9,7 @@
 #include "document/wrappers/construction_plane_list.h"
 #include "document/wrappers/feature_converter.h"
 #include "document/wrappers/rhino_point_object.h"
+#include "framework/parameters/tool_attribute_bits.h"
 #include "framework/parameters/par_factory.h"
 #include "framework/parameters/parameter_values.h"
 #include "framework/parameters/selection_setup.h"
@@ -31,9 +32,6 @@ using namespace helix_surf;
 namespace {
 
 constexpr int kOpenCurves = 8;
-// The tools' shown and enabled bits.
-constexpr int kVisible = KAM_3DUIPointTool::kToolVisible;
-constexpr int kEnabled = KAM_3DUIPointTool::kToolEnabled;
 
 bool AnyUnset(const KAM_Point3d& p) {
     return p.x == KAM_UNSET_VALUE || p.y == KAM_UNSET_VALUE || p.z == KAM_UNSET_VALUE;
@@ -112,7 +110,7 @@ void KAM_HelixSurfControl::CreateParameterUI() {
         m_arrow->SetLength(50.0);
         SetBits(m_arrow->GetAttributes(), KAM_3DUIVectorTool::kTipFixed,
                 KAM_3DUIVectorTool::kKeepInRotationPlane | KAM_3DUIVectorTool::kSnapAngle);
-        SetBits(m_arrow->GetUiTool()->GetAttributes(), 0, kVisible);
+        SetBits(m_arrow->GetUiTool()->GetAttributes(), 0, tool_bits::kShown);
         m_arrow->GetUiTool()->SetToolFlag2(false);
     }
     m_positions[0] = ValueUI(m_listUI, kPositionMin);
@@ -125,7 +123,7 @@ void KAM_HelixSurfControl::CreateParameterUI() {
         if (!t || !t->GetToolPosition()) continue;
         t->GetToolPosition()->SetPointValue(KAM_Point3d(0, 0, 0), false);
         SetBits(t->GetAttributes(), 0, KAM_3DUIPointTool::kFixed);
-        SetBits(t->GetUiTool()->GetAttributes(), 0, kVisible);
+        SetBits(t->GetUiTool()->GetAttributes(), 0, tool_bits::kShown);
         t->GetUiTool()->SetToolFlag2(false);
     }
     EnableSettingsPersistence();
@@ -358,7 +356,7 @@ void KAM_HelixSurfControl::UpdatePositionTools(bool placeAtEnds) {
         t->GetUiTool()->SetReferenceGeometry(objects);
         const KAM_ValueParameter_ptr& ui = t->GetUiTool()->GetAttributes();
         SetBits(ui, KAM_3DUIPointTool::kKeepOnReference, 0);
-        SetBits(ui, selected ? kVisible : 0, selected ? 0 : kVisible);
+        SetBit(ui, tool_bits::kShown, selected);
         t->GetUiTool()->SetToolFlag2(selected);
         t->DispatchModified();
     }
@@ -408,7 +406,7 @@ bool KAM_HelixSurfControl::SuggestAxis() {
     }
     SetArrow(origin, direction, false);
     if (m_arrow && m_arrow->IsValid()) {
-        SetBits(m_arrow->GetUiTool()->GetAttributes(), kEnabled | kVisible, 0);
+        SetBits(m_arrow->GetUiTool()->GetAttributes(), tool_bits::kEnabled | tool_bits::kShown, 0);
         m_arrow->DispatchModified();
     }
     return true;

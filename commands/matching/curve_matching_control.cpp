@@ -11,6 +11,7 @@
 #include "framework/parameters/parameter_values.h"
 #include "framework/parameters/selection_setup.h"
 #include "framework/parameters/tool_attribute_bits.h"
+#include "framework/parameters/vector_tool_rest.h"
 
 using namespace curve_matching;
 
@@ -94,9 +95,7 @@ void KAM_CurveMatchingControl::CreateParameterUI() {
         m_matchingSelection->SetChainSelection(m_referenceSelection, 2, 5.0, 5.0, 0.08726646259971647);
 
     if (m_tool) {
-        if (m_tool->GetOrigin()) m_tool->GetOrigin()->SetPointValue(KAM_Point3d(0, 0, 0), false);
-        if (m_tool->GetDirection()) m_tool->GetDirection()->SetVectorValue(KAM_Point3d(0, 0, 1), true);
-        m_tool->SetLength(50.0);
+        SetVectorToolAtRest(*m_tool);
         const KAM_ValueParameter_ptr& attributes = m_tool->GetAttributes();
         SetBit(attributes,
                tool_bits::kVectorLengthShown | tool_bits::kVectorInRotationPlane | tool_bits::kVectorSnapAngle, false);

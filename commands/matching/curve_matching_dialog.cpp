@@ -3,6 +3,7 @@
 
 #include "analysis/curvature/curvature_analysis_definition.h"
 #include "commands/matching/curve_matching_keys.h"
+#include "ui/analysis_options_switches.h"
 
 using namespace curve_matching;
 
@@ -185,21 +186,10 @@ void KAM_CurveMatchingDialogWnd::Release3DTools() {
 }
 
 void KAM_CurveMatchingDialogWnd::OnCommandHook(int code, int id, NMHDR*) {
-    auto is = [id](CWnd& w) { return w.GetSafeHwnd() && w.GetDlgCtrlID() == id; };
-    const bool click = code == BN_CLICKED;
-    if (click && is(m_matchingOptions)) {
-        m_matchingDialog.ShowHide(true);
-    } else if (click && is(m_deviationOptions)) {
-        ShowCurveMatchingDeviationAnalysisDialog();
-    } else if (click && is(m_curvatureOptions)) {
-        ShowCurveMatchingCurvatureAnalysisDialog();
-    } else if (is(m_matchingCheck) && m_matchingCheck.GetCheck() != BST_CHECKED) {
-        m_matchingDialog.ShowHide(false);
-    } else if (is(m_deviationCheck) && m_deviationCheck.GetCheck() != BST_CHECKED) {
-        m_deviationDialog.ShowHide(false);
-    } else if (is(m_curvatureCheck) && m_curvatureCheck.GetCheck() != BST_CHECKED) {
-        m_curvatureDialog.ShowHide(false);
-    }
+    (void)FollowAnalysisSwitches({{m_matchingCheck, m_matchingOptions, m_matchingDialog},
+                                  {m_deviationCheck, m_deviationOptions, m_deviationDialog},
+                                  {m_curvatureCheck, m_curvatureOptions, m_curvatureDialog}},
+                                 code, id);
 }
 
 void KAM_CurveMatchingDialogWnd::DestroySubDialogWindows() {

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <string>
 
-#include "framework/analysis/analysis_manager.h"
+#include "framework/analysis/instant_analysis_setup.h"
 #include "framework/commands/control_base_impl.h"
 #include "framework/commands/key_reactions.h"
 #include "framework/commands/selector.h"
@@ -155,9 +155,7 @@ void KAM_SurfaceAlignControl::CreateAnalyses() {
         // opposite side, and the input's edge would never show the result.
         def->SetInputGroup(0, 1, kAlignSurfaceEdge[s]);
         def->SetInputGroup(1, 1, kSelectedReferenceEdge[s]);
-        def->SetParameterList(KAM_ParameterList_ptr(m_listUI));
-        def->BuildLocalParameterListUI(m_listUI, suffix);
-        (void)KAM_AnalysisManager::EnlistInstantAnalysis(KAM_AnalysisDefinition_ptr(def), m_runId);
+        EnlistAnalysis(def, m_listUI, suffix, m_runId);
         m_analysisActivity[s] = ValueUI(m_listUI, KAM_SurfaceMatchingAnalysisDefinition::ActivityFlagKey(suffix));
         m_diagMode[s] = ValueUI(m_listUI, K(std::string(kDiagMode) + kSuffixes[s]));
         m_invertGraph[s] = ValueUI(m_listUI, K(std::string(kInvertGraph) + kSuffixes[s]));
@@ -168,9 +166,7 @@ void KAM_SurfaceAlignControl::CreateAnalyses() {
     m_deviation = KAM_DeviationAnalysisDefinition_ptr::Adopt(new KAM_DeviationAnalysisDefinition);
     m_deviation->SetInputGroup(1, 2, KAM_String(""));
     m_deviation->SetInputGroup(0, 1, kSelectedAlignSurface);
-    m_deviation->SetParameterList(KAM_ParameterList_ptr(m_listUI));
-    m_deviation->BuildLocalParameterListUI(m_listUI, KAM_String(""));
-    (void)KAM_AnalysisManager::EnlistInstantAnalysis(KAM_AnalysisDefinition_ptr(m_deviation), m_runId);
+    EnlistAnalysis(m_deviation, m_listUI, KAM_String(""), m_runId);
     for (int s = 0; s < 4; ++s)
         for (const char* key : {kNumberOfPoints, kShowMinDeviation, kShowMaxDeviation})
             (void)m_listUI->SetPersistent(K(std::string(key) + kSuffixes[s]));
@@ -629,7 +625,7 @@ void KAM_SurfaceAlignControl::UpdateToolReferenceGeometry(int side) {
 
 void KAM_SurfaceAlignControl::SetToolActive(const KAM_UiPointToolParameterAccess_ptr& tool, bool active) {
     if (!tool) return;
-    SetBits(tool->GetUiTool()->GetAttributes(), active ? 0x1 : 0, active ? 0 : 0x1);
+    SetBit(tool->GetUiTool()->GetAttributes(), tool_bits::kShown, active);
     tool->GetUiTool()->SetToolFlag2(active);
 }
 

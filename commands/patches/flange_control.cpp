@@ -8,6 +8,7 @@
 #include "framework/commands/reaction_table.h"
 #include "framework/parameters/parameter_values.h"
 #include "framework/parameters/selection_setup.h"
+#include "framework/parameters/tool_attribute_bits.h"
 #include "kernel/base/plane.h"
 #include "kernel/fitting/curve_connect_operator.h"
 #include "kernel/strips/strip.h"
@@ -16,10 +17,6 @@
 using namespace flange;
 
 namespace {
-
-constexpr int kClickHandle = static_cast<int>(0xb0000000u);
-constexpr int kRotationReleased = 0x20000000;
-constexpr int kTipReleased = 0x30000000;
 
 KAM_Point3d Unit(const KAM_Point3d& v) {
     KAM_Point3d u = v;
@@ -112,14 +109,14 @@ void KAM_FlangeControl::UpdateVectorTool(bool show) {
     if (!m_tool || !m_tool->IsValid()) return;
     const KAM_ValueParameter_ptr& ui = m_tool->GetUiTool()->GetAttributes();
     if (!m_operator || !m_operator->CanExecute(nullptr, 0) || !m_edgeSelection) {
-        SetBits(ui, 0, kToolShown | kBaseOnReference);
-        SetBits(m_tool->GetAttributes(), 0, kKeepInPlane);
+        SetBits(ui, 0, tool_bits::kShown | tool_bits::kKeepOnReference);
+        SetBits(m_tool->GetAttributes(), 0, tool_bits::kVectorInRotationPlane);
         if (show) m_tool->DispatchModified();
         return;
     }
     const KAM_FeatureList& features = m_edgeSelection->GetFeatures();
     m_tool->GetUiTool()->SetReferenceGeometry(features);
-    SetBits(ui, kBaseOnReference, 0);
+    SetBits(ui, tool_bits::kKeepOnReference, 0);
 
     KAM_ObjectArray<KAM_Strip_ptr> strips;
     CollectFeatureStrips(features, strips);
@@ -152,12 +149,12 @@ void KAM_FlangeControl::UpdateVectorTool(bool show) {
         D = KAM_Point3d(0, 1, 0);
     }
     m_tool->GetOrigin()->SetPointValue(P, false);
-    SetBits(m_tool->GetAttributes(), kBaseFixed, 0);
+    SetBits(m_tool->GetAttributes(), tool_bits::kVectorBaseFixed, 0);
     const double length = m_length ? DoubleOf(m_length) : RowOf(kParameters, kFlangeLength).value;
     if (mode == KAM_FlangeOperator::kModeVector) {
         m_tool->GetDirection()->SetVectorValue(PointOf(m_direction), false);
         m_tool->SetLength(length);
-        SetBits(m_tool->GetAttributes(), 0, kRotationHandle | kKeepInPlane);
+        SetBits(m_tool->GetAttributes(), 0, tool_bits::kVectorSnapAngle | tool_bits::kVectorInRotationPlane);
     } else {
         const KAM_Point3d T = strip->TangentAt(s, 1);
         const KAM_Point3d A = CrossProduct3d(T, D);
@@ -170,9 +167,9 @@ void KAM_FlangeControl::UpdateVectorTool(bool show) {
         const KAM_Point3d direction = std::cos(a) * Unit(D) + std::sin(a) * Unit(A);
         m_tool->GetDirection()->SetVectorValue(direction, false);
         m_tool->SetLength(length);
-        SetBits(m_tool->GetAttributes(), kRotationHandle | kKeepInPlane, 0);
+        SetBits(m_tool->GetAttributes(), tool_bits::kVectorSnapAngle | tool_bits::kVectorInRotationPlane, 0);
     }
-    SetBits(ui, kToolShown, 0);
+    SetBits(ui, tool_bits::kShown, 0);
     if (show) m_tool->DispatchModified();
 }
 
@@ -200,7 +197,7 @@ void KAM_FlangeControl::HandleToolEvent() {
             m_tool->GetRotationPlaneParameter()->SetPlaneValue(flipped, false);
         if (m_invert) m_invert->SetBoolValue(!m_invert->GetBoolValue(), true);
     };
-    if (event == kClickHandle) {
+    if (event == tool_bits::kEventVectorClicked) {
         if (turning) {
             flipPlane();
             const double a = m_angle ? DoubleOf(m_angle) : 0.0;
@@ -214,7 +211,7 @@ void KAM_FlangeControl::HandleToolEvent() {
         ForceApply(kStepName, 0);
         return;
     }
-    if (event == kRotationReleased) {
+    if (event == tool_bits::kEventVectorTurned) {
         if (turning) {
             double a = std::atan2(DotProduct3d(Y, d), DotProduct3d(X, d));
             if (a < -kPi / 2 || a > kPi / 2) {
@@ -226,7 +223,7 @@ void KAM_FlangeControl::HandleToolEvent() {
             const double keep = PointOf(m_direction).Length();
             m_direction->SetPointValue(keep * Unit(d), true);
         }
-    } else if (event == kTipReleased) {
+    } else if (event == tool_bits::kEventVectorTipMoved) {
         if (m_length) m_length->SetDoubleValue(m_tool->GetLength(), true);
     }
     ApplyRule();

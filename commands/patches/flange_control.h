@@ -13,14 +13,6 @@ class KAM_FlangeControl : public KAM_CmdControlBase {
     KAM_DECLARE_KIND(KAM_FlangeControl, "KAM_CmdControlBase", "KAM_ControlBase", "KAM_EventSubscriber")
 
 public:
-    // Bits of the tool's "UiTool_Attributes" and "VectorTool_Attributes" the control writes.
-    static constexpr int kToolShown = 0x1;
-    static constexpr int kBaseOnReference = 0x10000;
-    static constexpr int kReferenceToRead = 0x1000000;
-    static constexpr int kKeepInPlane = 0x4;
-    static constexpr int kBaseFixed = 0x8;
-    static constexpr int kRotationHandle = 0x100;
-
     KAM_FlangeControl(int runId, const KAM_CmdOperatorBase_ptr& op, const KAM_ParameterListUI_ptr& list);
 
     void Close() override;

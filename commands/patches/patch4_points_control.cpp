@@ -4,7 +4,7 @@
 #include "commands/patches/projection_base_use.h"
 #include "core/event_classes.h"
 #include "document/wrappers/rhino_point_object.h"
-#include "framework/analysis/analysis_manager.h"
+#include "framework/analysis/instant_analysis_setup.h"
 #include "framework/commands/reaction_table.h"
 #include "framework/parameters/par_factory.h"
 #include "framework/parameters/parameter_values.h"
@@ -59,9 +59,7 @@ void KAM_Patch4PointsControl::CreateAnalyses() {
     m_deviation = KAM_DeviationAnalysisDefinition_ptr::Adopt(new KAM_DeviationAnalysisDefinition);
     m_deviation->SetInputGroup(0, kInputResults, "");
     m_deviation->SetInputGroup(1, kInputObjectList, kSelectedReference);
-    m_deviation->SetParameterList(KAM_ParameterList_ptr(m_listUI));
-    m_deviation->BuildLocalParameterListUI(m_listUI, "");
-    (void)KAM_AnalysisManager::EnlistInstantAnalysis(m_deviation, m_runId);
+    EnlistAnalysis(m_deviation, m_listUI, KAM_String(""), m_runId);
     m_activityFlag = ValueUI(m_listUI, DeviationActivityKey().c_str());
     for (const char* key : {kDeviationNbOfPoints, kDeviationNbOfGraphs, kDeviationScalingFactor})
         (void)m_listUI->SetPersistent(key);

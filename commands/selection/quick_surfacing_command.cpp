@@ -1,5 +1,6 @@
 // The Surface on Mesh command: its dialog and framework command; see quick_surfacing_command.h.
 #include "commands/selection/quick_surfacing_command.h"
+#include "ui/analysis_options_switches.h"
 
 using namespace quick_surfacing;
 
@@ -55,11 +56,7 @@ void KAM_QuickSurfacingDialogWnd::CreateQuickSrfDeviationDialog() {
 }
 
 void KAM_QuickSurfacingDialogWnd::OnCommandHook(int code, int id, NMHDR*) {
-    auto is = [id](CWnd& w) { return w.GetSafeHwnd() && w.GetDlgCtrlID() == id; };
-    if (code == BN_CLICKED && is(m_deviationOptions))
-        m_deviationDialog.ShowHide(true);
-    else if (is(m_deviation) && m_deviation.GetCheck() != BST_CHECKED)
-        m_deviationDialog.ShowHide(false);
+    (void)FollowAnalysisSwitches({{m_deviation, m_deviationOptions, m_deviationDialog}}, code, id);
 }
 
 void KAM_QuickSurfacingDialogWnd::DestroySubDialogWindows() {

@@ -7,24 +7,14 @@
 #include "framework/parameters/par_factory.h"
 #include "framework/parameters/parameter_lookup.h"
 #include "framework/parameters/value_parameter.h"
+#include "framework/parameters/parameter_lookup.h"
 
 using namespace submesh_selection;
 
 namespace {
 
-KAM_ObjListParameter_ptr ObjList(const KAM_ParameterList_ptr& list, const char* key) {
-    KAM_ParameterBase_ptr found;
-    KAM_ObjListParameter_ptr out;
-    if (list && list->FindParameter(key, found, true)) out = found;
-    return out;
-}
-
-KAM_ValueParameter_ptr Value(const KAM_ParameterList_ptr& list, const char* key) {
-    KAM_ParameterBase_ptr found;
-    KAM_ValueParameter_ptr out;
-    if (list && list->FindParameter(key, found, true)) out = found;
-    return out;
-}
+constexpr auto ObjList = &FindBelow<KAM_ObjListParameter_ptr>;
+constexpr auto Value = &FindBelow<KAM_ValueParameter_ptr>;
 
 bool SameFeatures(const KAM_FeatureList& a, const KAM_FeatureList& b) {
     if (a.GetCount() != b.GetCount()) return false;

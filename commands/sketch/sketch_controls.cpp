@@ -3,7 +3,8 @@
 
 #include "display/displayables/display_object.h"
 #include "display/displayables/display_parameter.h"
-#include "framework/analysis/analysis_manager.h"
+#include "framework/parameters/tool_attribute_bits.h"
+#include "framework/analysis/instant_analysis_setup.h"
 #include "framework/parameters/par_factory.h"
 #include "framework/parameters/parameter_table.h"
 #include "framework/parameters/parameter_values.h"
@@ -11,6 +12,7 @@
 #include "framework/parameters/tool_parameter_access.h"
 #include "platform/windows/win_keyboard.h"
 #include "ui/tools/point_tool.h"
+#include "framework/parameters/parameter_lookup.h"
 
 using namespace sketch;
 
@@ -75,10 +77,7 @@ void KAM_DynSketchControl::CreateParameterUI() {
     m_deviationSwitch = UI(kDeviationActiveSwitch);
     if (!IsPointByPoint()) m_overSketch = UI(kOverSketch);
     auto selection = [this](const char* key) {
-        KAM_ParameterBase_ptr found;
-        KAM_SelectionParameter_ptr out;
-        if (m_listUI && m_listUI->FindParameter(key, found, true)) out = found;
-        return out;
+        return FindBelow<KAM_SelectionParameter_ptr>(KAM_ParameterList_ptr(m_listUI), key);
     };
     m_points = selection(kSelectedPoints);
     m_curves = selection(kSelectedCurves);
@@ -137,9 +136,7 @@ void KAM_DynSketchControl::CreateAnalyses() {
     // By the framework's names: the step's results against the references' object list.
     m_deviation->SetInputGroup(0, kInputResults, "");
     m_deviation->SetInputGroup(1, kInputObjectList, kSelectedReference);
-    m_deviation->SetParameterList(KAM_ParameterList_ptr(m_listUI));
-    m_deviation->BuildLocalParameterListUI(m_listUI, "");
-    (void)KAM_AnalysisManager::EnlistInstantAnalysis(KAM_AnalysisDefinition_ptr(m_deviation), GetRunId());
+    EnlistAnalysis(m_deviation, m_listUI, KAM_String(""), GetRunId());
     KAM_String activity;
     KAM_DeviationAnalysisDefinition::ActivityFlagKey(activity, "");
     m_deviationActivity = UI(activity.c_str());
@@ -205,10 +202,8 @@ void KAM_DynSketchControl::RefreshToolStates() {
     for (int i = 0; i < m_toolArray->GetElementCount(); ++i) {
         const KAM_UiPointToolParameterAccess_ptr tool = GetPointToolAccess(m_toolArray, i);
         if (!tool) continue;
-        const KAM_ValueParameter_ptr attributes = tool->GetUiTool()->GetAttributes();
-        if (!attributes) continue;
-        const int value = on ? (attributes->GetIntValue() | 0x1) : (attributes->GetIntValue() & ~0x1);
-        if (value != attributes->GetIntValue()) attributes->SetIntValue(value, false);
+        if (!tool->GetUiTool()->GetAttributes()) continue;
+        SetBit(tool->GetUiTool()->GetAttributes(), tool_bits::kShown, on);
         tool->GetUiTool()->SetToolFlag2(on);
     }
     m_toolArray->DispatchModified();

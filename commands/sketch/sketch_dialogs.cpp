@@ -1,5 +1,7 @@
 // The two sketch dialogs with their end-point tools and options sub-dialog; see sketch_dialogs.h.
 #include "commands/sketch/sketch_dialogs.h"
+#include "ui/analysis_options_switches.h"
+#include "ui/tools/point_tool_array.h"
 
 using namespace sketch;
 
@@ -103,19 +105,10 @@ void KAM_SketchDialogBase::CreateDeviationDialog() {
 }
 
 void KAM_SketchDialogBase::OnCommandHook(int code, int id, NMHDR*) {
-    auto is = [id](CWnd& w) { return w.GetSafeHwnd() && w.GetDlgCtrlID() == id; };
-    if (code == BN_CLICKED && is(m_deviationOptions))
-        m_deviationDialog.ShowOptions(true);
-    else if (is(m_deviationCheck) && m_deviationCheck.GetCheck() != BST_CHECKED)
-        m_deviationDialog.ShowOptions(false);
+    (void)FollowAnalysisSwitches({{m_deviationCheck, m_deviationOptions, m_deviationDialog}}, code, id);
 }
 
-void KAM_SketchDialogBase::Create3DTools() {
-    const KAM_3DUIPointTool_ptr tool = KAM_3DUIPointTool_ptr::Adopt(new KAM_3DUIPointTool);
-    m_tools = KAM_3DUIComponentArray_ptr::Adopt(new KAM_3DUIComponentArray(KAM_3DUIComponent_ptr(tool)));
-    m_tools->KAM_3DUIComponent::Activate();
-    Add3DComponent(m_tools.Get(), kToolArray);
-}
+void KAM_SketchDialogBase::Create3DTools() { m_tools = AddPointToolArray(*this, KAM_ContextMenu_ptr(), kToolArray); }
 
 void KAM_SketchDialogBase::Release3DTools() {
     m_tools.Reset();

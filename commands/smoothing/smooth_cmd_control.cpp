@@ -3,6 +3,7 @@
 
 #include "commands/smoothing/smooth_cmd_keys.h"
 #include "document/wrappers/feature_converter.h"
+#include "framework/parameters/tool_attribute_bits.h"
 #include "framework/parameters/par_factory.h"
 #include "framework/parameters/parameter_values.h"
 #include "framework/parameters/selection_setup.h"
@@ -16,9 +17,6 @@ using namespace smoothing;
 namespace {
 
 constexpr double kClosedTolerance = 0.001;
-// The point tool's attribute that shows its label.
-constexpr int kShowLabel = 0x400;
-constexpr int kVisible = KAM_3DUIPointTool::kToolVisible;
 
 const wchar_t* const kEndHeaders[2] = {L"Start", L"End"};
 const wchar_t* const kEdgeHeaders[4] = {L"V Start", L"U End", L"V End", L"U Start"};
@@ -114,7 +112,7 @@ void KAM_SmoothCmdControl::CreateParameterUI() {
         if (!t || !t->GetToolPosition()) return;
         t->GetToolPosition()->SetPointValue(KAM_Point3d(0, 0, 0), false);
         SetBits(t->GetAttributes(), KAM_3DUIPointTool::kFixed, 0);
-        SetBits(t->GetUiTool()->GetAttributes(), 0, kVisible);
+        SetBits(t->GetUiTool()->GetAttributes(), 0, tool_bits::kShown);
         t->GetUiTool()->SetToolFlag2(false);
     };
     for (const KAM_UiPointToolParameterAccess_ptr& t : m_endTools) setUpTool(t);
@@ -376,7 +374,7 @@ void KAM_SmoothCmdControl::UpdateEndTool(int end) {
     if (end < 0 || end >= kEnds || !m_endTools[end]) return;
     const KAM_UiPointToolParameterAccess_ptr& t = m_endTools[end];
     t->SetText(EndToolLabel(end));
-    SetBits(t->GetAttributes(), kShowLabel, 0);
+    SetBits(t->GetAttributes(), tool_bits::kPointLabelShown, 0);
     t->DispatchModified();
 }
 
@@ -384,14 +382,14 @@ void KAM_SmoothCmdControl::UpdateEdgeTool(int edge) {
     if (edge < 0 || edge >= kEdges || !m_edgeTools[edge]) return;
     const KAM_UiPointToolParameterAccess_ptr& t = m_edgeTools[edge];
     t->SetText(EdgeToolLabel(edge));
-    SetBits(t->GetAttributes(), kShowLabel, 0);
+    SetBits(t->GetAttributes(), tool_bits::kPointLabelShown, 0);
     t->DispatchModified();
 }
 
 void KAM_SmoothCmdControl::OfferTool(const KAM_UiPointToolParameterAccess_ptr& tool, bool offered) {
     if (!tool) return;
-    SetBits(tool->GetAttributes(), offered ? kShowLabel : 0, offered ? 0 : kShowLabel);
-    SetBits(tool->GetUiTool()->GetAttributes(), offered ? kVisible : 0, offered ? 0 : kVisible);
+    SetBit(tool->GetAttributes(), tool_bits::kPointLabelShown, offered);
+    SetBit(tool->GetUiTool()->GetAttributes(), tool_bits::kShown, offered);
     // Clearing the flag also deselects the tool.
     const bool flag = (tool->GetUiTool()->GetAttributes() && (tool->GetUiTool()->GetAttributes()->GetIntValue() &
                                                               KAM_UiToolParameterAccess::kToolFlag2) != 0);

@@ -18,11 +18,13 @@ inline constexpr int kPointFixed = 0x2;
 inline constexpr int kPointLabelShown = 0x400;
 
 // "VectorTool_Attributes".
+inline constexpr int kVectorTipFixed = 0x1;
 inline constexpr int kVectorInRotationPlane = 0x4;
 inline constexpr int kVectorBaseFixed = 0x8;
 inline constexpr int kVectorDirectionFixed = 0x20;
 inline constexpr int kVectorClickHidden = 0x40;
 inline constexpr int kVectorSnapAngle = 0x100;
+inline constexpr int kVectorLimitAngle = 0x200;
 inline constexpr int kVectorLengthShown = 0x1000;
 inline constexpr int kVectorTextShown = 0x4000;
 

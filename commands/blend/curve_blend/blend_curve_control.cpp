@@ -9,6 +9,7 @@
 #include "framework/commands/selector.h"
 #include "framework/parameters/par_factory.h"
 #include "framework/parameters/tool_attribute_bits.h"
+#include "framework/parameters/vector_tool_rest.h"
 
 using namespace tool_bits;
 using namespace curve_blend;
@@ -78,13 +79,12 @@ void KAM_BlendCurveControl::Close() {
 void KAM_BlendCurveControl::Refresh() {
     for (const KAM_UiVectorToolParameterAccess_ptr& t : m_tools) {
         if (!t || !t->IsValid()) continue;
-        t->GetOrigin()->SetPointValue(KAM_Point3d(0, 0, 0), false);
-        t->GetDirection()->SetVectorValue(KAM_Point3d(0, 0, 1), true);
-        t->SetLength(50.0);
-        SetBits(t->GetAttributes(), 0x8 | 0x20, 0x4 | 0x100);
+        SetVectorToolAtRest(*t);
+        SetBits(t->GetAttributes(), kVectorBaseFixed | kVectorDirectionFixed,
+                kVectorInRotationPlane | kVectorSnapAngle);
         SetBits(t->GetUiTool()->GetAttributes(), 0, kShown);
         t->GetUiTool()->SetToolFlag2(false);
-        SetBits(t->GetAttributes(), 0, 0x1000);
+        SetBits(t->GetAttributes(), 0, kVectorLengthShown);
     }
     UpdateEnableStates();
     if (m_selector) (void)StartSelection(m_selections[0], false);
@@ -128,11 +128,11 @@ void KAM_BlendCurveControl::UpdateEnableStates() {
         Enable(m_listUI, SideKey(kTrimRefCurve, i), cuttable);
         if (const KAM_UiVectorToolParameterAccess_ptr& t = m_tools[i]; t && t->IsValid()) {
             const KAM_ValueParameter_ptr& bits = t->GetAttributes();
-            SetBit(bits, 0x8, point[i]);
-            SetBit(bits, 0x40, c[i] < 1 || point[i]);
-            SetBit(bits, 0x1, c[i] < 1 || point[i] || S);
-            SetBit(bits, 0x4, turned);
-            SetBit(bits, 0x20, !turned);
+            SetBit(bits, kVectorBaseFixed, point[i]);
+            SetBit(bits, kVectorClickHidden, c[i] < 1 || point[i]);
+            SetBit(bits, kVectorTipFixed, c[i] < 1 || point[i] || S);
+            SetBit(bits, kVectorInRotationPlane, turned);
+            SetBit(bits, kVectorDirectionFixed, !turned);
         }
     }
     Enable(m_listUI, kOrthogonalFlag,

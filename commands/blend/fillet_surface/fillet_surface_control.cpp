@@ -9,6 +9,7 @@
 #include "framework/parameters/parameter_values.h"
 #include "framework/commands/selector.h"
 #include "framework/parameters/par_factory.h"
+#include "framework/parameters/vector_tool_rest.h"
 
 using namespace fillet_surface;
 
@@ -110,11 +111,11 @@ void KAM_FilletSurfaceControl::CreateParameterUI() {
         if (list) m_tools[s] = KAM_UiVectorToolParameterAccess_ptr::Adopt(new KAM_UiVectorToolParameterAccess(list));
         const KAM_UiVectorToolParameterAccess_ptr& t = m_tools[s];
         if (!t || !t->IsValid()) continue;
-        t->GetOrigin()->SetPointValue(KAM_Point3d(0, 0, 0), false);
-        t->GetDirection()->SetVectorValue(KAM_Point3d(0, 0, 1), true);
-        t->SetLength(50.0);
-        SetBits(t->GetAttributes(), 0x8 | 0x20, 0x1 | 0x4 | 0x40 | 0x100 | 0x1000);
-        SetBits(t->GetUiTool()->GetAttributes(), 0x100, 0x1);
+        SetVectorToolAtRest(*t);
+        SetBits(t->GetAttributes(), tool_bits::kVectorBaseFixed | tool_bits::kVectorDirectionFixed,
+                tool_bits::kVectorTipFixed | tool_bits::kVectorInRotationPlane | tool_bits::kVectorClickHidden |
+                    tool_bits::kVectorSnapAngle | tool_bits::kVectorLengthShown);
+        SetBits(t->GetUiTool()->GetAttributes(), tool_bits::kLabelOnlyWhenHot, tool_bits::kShown);
         t->GetUiTool()->SetToolFlag2(false);
     }
 
@@ -153,7 +154,7 @@ void KAM_FilletSurfaceControl::CreateAnalyses() {
             d = KAM_SurfaceMatchingAnalysisDefinition_ptr::Adopt(new KAM_SurfaceMatchingAnalysisDefinition);
             blend_analyses::SetInput(*d, 0, 1, a == 0 ? SideKey(kSet, s) : SideKey(kTrimmedSurfaceEdge, s));
             blend_analyses::SetInput(*d, 1, 5, SideKey(kFilletSurfaceEdge, s));
-            blend_analyses::Enlist(d, m_listUI, instance, m_runId);
+            EnlistAnalysis(d, m_listUI, instance, m_runId);
             for (int k = 0; k < 7; ++k) {
                 const KAM_String key = k == 0 ? KAM_SurfaceMatchingAnalysisDefinition::ActivityFlagKey(instance)
                                               : KAM_String(keys[k]) + instance;

@@ -20,7 +20,7 @@ KAM_CurvatureAnalysisDefinition_ptr NewCurvature(const KAM_ParameterListUI_ptr& 
         KAM_CurvatureAnalysisDefinition_ptr::Adopt(new KAM_CurvatureAnalysisDefinition);
     SetInput(*d, 0, mode, key);
     SetInput(*d, 1, 0, KAM_String(""));
-    Enlist(d, list, KAM_String(""), runId);
+    EnlistAnalysis(d, list, KAM_String(""), runId);
     return d;
 }
 

@@ -5,7 +5,7 @@
 
 #include "analysis/curvature/curvature_analysis_definition.h"
 #include "analysis/matching/surface_matching_analysis_definition.h"
-#include "framework/analysis/analysis_manager.h"
+#include "framework/analysis/instant_analysis_setup.h"
 #include "framework/parameters/parameter_ui.h"
 
 #include <initializer_list>
@@ -14,14 +14,6 @@ namespace blend_analyses {
 
 // Input group g of d takes mode and key; a change of mode drops the group's cached input.
 void SetInput(KAM_AnalysisDefinition& d, int group, int mode, const KAM_String& key);
-
-// The definition reads the run's list, has its local parameters under instance and runs with the run.
-template <class P>
-void Enlist(const P& d, const KAM_ParameterListUI_ptr& list, const KAM_String& instance, int runId) {
-    d->SetParameterList(KAM_ParameterList_ptr(list));
-    d->BuildLocalParameterListUI(list, instance);
-    (void)KAM_AnalysisManager::EnlistInstantAnalysis(KAM_AnalysisDefinition_ptr(d), runId);
-}
 
 // A curvature analysis of group 0 in mode and key (group 1 unused) over the run's list, enlisted.
 KAM_CurvatureAnalysisDefinition_ptr NewCurvature(const KAM_ParameterListUI_ptr& list, int runId, int mode,

@@ -15,6 +15,7 @@
 #include "kernel/base/plane.h"
 #include "kernel/queries/closest_point_on_curve.h"
 #include "framework/parameters/tool_attribute_bits.h"
+#include "framework/parameters/vector_tool_rest.h"
 
 namespace {
 
@@ -167,19 +168,17 @@ void KAM_BlendSurfaceControl::CreateParameterUI() {
     };
     auto prepare = [](const KAM_UiVectorToolParameterAccess_ptr& t, bool endTool) {
         if (!t || !t->IsValid()) return;
-        t->GetOrigin()->SetPointValue(KAM_Point3d(0, 0, 0), false);
-        t->GetDirection()->SetVectorValue(KAM_Point3d(0, 0, 1), true);
-        t->SetLength(50.0);
-        SetBits(t->GetAttributes(), 0x8, 0x4);
+        SetVectorToolAtRest(*t);
+        SetBits(t->GetAttributes(), kVectorBaseFixed, kVectorInRotationPlane);
         if (endTool) {
             t->GetAngleMinValue()->SetDoubleValue(kFiveDegrees, true);
             t->GetAngleMaxValue()->SetDoubleValue(kHundredSeventyFiveDegrees, true);
         }
-        SetBits(t->GetAttributes(), 0x20, 0x100);
+        SetBits(t->GetAttributes(), kVectorDirectionFixed, kVectorSnapAngle);
         SetBits(t->GetUiTool()->GetAttributes(), 0, kShown);
         t->GetUiTool()->SetToolFlag2(false);
-        SetBits(t->GetUiTool()->GetAttributes(), 0x100, 0);
-        SetBits(t->GetAttributes(), 0, 0x1000);
+        SetBits(t->GetUiTool()->GetAttributes(), kLabelOnlyWhenHot, 0);
+        SetBits(t->GetAttributes(), 0, kVectorLengthShown);
     };
     for (int s = 0; s < 2; ++s) {
         m_endTools[s][0] = toolOf(kVectorToolMinEdge, s);
@@ -243,7 +242,7 @@ void KAM_BlendSurfaceControl::CreateAnalyses() {
         m_matching[s] = KAM_SurfaceMatchingAnalysisDefinition_ptr::Adopt(new KAM_SurfaceMatchingAnalysisDefinition);
         blend_analyses::SetInput(*m_matching[s], 1, 1, SideKey(kBlendEdgeCurve, s));
         blend_analyses::SetInput(*m_matching[s], 0, 5, SideKey(kBlendSurfaceEdge, s));
-        blend_analyses::Enlist(m_matching[s], m_listUI, kInstance[s], m_runId);
+        EnlistAnalysis(m_matching[s], m_listUI, kInstance[s], m_runId);
         for (int k = 0; k < 8; ++k) {
             const KAM_String key = k == 0 ? KAM_SurfaceMatchingAnalysisDefinition::ActivityFlagKey(kInstance[s])
                                           : KAM_String(keys[k]) + kInstance[s];
@@ -531,11 +530,11 @@ void KAM_BlendSurfaceControl::AddScalingTool(int side, const KAM_Point3d& point)
     if (tool && tool->IsValid()) {
         const KAM_UiToolParameterAccess_ptr& ui = tool->GetUiTool();
         SetBits(ui->GetAttributes(), kShown | kEnabled, 0);
-        SetBits(tool->GetAttributes(), 0x20, 0x1);
-        SetBits(tool->GetAttributes(), 0, 0x1000);
-        SetBits(tool->GetAttributes(), 0, 0x4);
-        SetBits(tool->GetAttributes(), 0x40, 0);
-        SetBits(tool->GetAttributes(), 0, 0x8);
+        SetBits(tool->GetAttributes(), kVectorDirectionFixed, kVectorTipFixed);
+        SetBits(tool->GetAttributes(), 0, kVectorLengthShown);
+        SetBits(tool->GetAttributes(), 0, kVectorInRotationPlane);
+        SetBits(tool->GetAttributes(), kVectorClickHidden, 0);
+        SetBits(tool->GetAttributes(), 0, kVectorBaseFixed);
         if (m_blendEdgeCurve[s]) ui->SetReferenceGeometry(m_blendEdgeCurve[s]->GetFeatures());
         SetBits(ui->GetAttributes(), kKeepOnReference, 0);
         tool->GetOrigin()->SetPointValue(point, false);

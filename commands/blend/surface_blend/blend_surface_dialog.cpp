@@ -4,6 +4,7 @@
 #include "analysis/curvature/curvature_analysis_definition.h"
 #include "commands/blend/surface_blend/blend_surface_keys.h"
 #include "framework/parameters/parameter_values.h"
+#include "ui/tools/point_tool_array.h"
 
 using namespace blend_dialog;
 using namespace surface_blend;
@@ -374,12 +375,7 @@ void KAM_BlendSurfaceDialogWnd::Create3DTools() {
     };
     const auto newArrays = [this](KAM_3DUIComponentArray_ptr(&arrays)[2], const KAM_3DUIComponent_ptr& prototype,
                                   const char* stem) {
-        for (int s = 0; s < 2; ++s) {
-            arrays[s] = KAM_3DUIComponentArray_ptr::Adopt(new KAM_3DUIComponentArray(prototype));
-            // The array takes a unique id of its own, as a tool does when activated.
-            arrays[s]->KAM_3DUIComponent::Activate();
-            Add3DComponent(arrays[s].Get(), SideKey(stem, s));
-        }
+        for (int s = 0; s < 2; ++s) arrays[s] = AddToolArray(*this, prototype, SideKey(stem, s));
     };
 
     KAM_ContextMenu& edge = *newMenu(m_edgeMenu);

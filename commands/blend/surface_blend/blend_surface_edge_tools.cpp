@@ -338,26 +338,21 @@ void KAM_BlendSurfaceControl::ShiftEdgeToIsoCurve(int side) {
         t->GetOrigin()->SetPointValue(q, false);
         t->DispatchModified();
     }
+    // A valid tool of an array: its position moved onto the iso-curve, retargeted and told.
+    const auto follow = [&](const auto& t, auto position) {
+        if (!t || !t->IsValid()) return;
+        KAM_Point3d p(0, 0, 0);
+        (t.Get()->*position)()->GetPointValue(p);
+        retarget(t->GetUiTool());
+        (t.Get()->*position)()->SetPointValue(onIso(p), false);
+        t->DispatchModified();
+    };
     if (const KAM_ParameterArrayUI_ptr& a = m_couplingArrays[s])
-        for (int i = 0; i < a->GetElementCount(); ++i) {
-            const KAM_UiPointToolParameterAccess_ptr t = GetPointToolAccess(a, i);
-            if (!t || !t->IsValid()) continue;
-            KAM_Point3d p(0, 0, 0);
-            t->GetToolPosition()->GetPointValue(p);
-            retarget(t->GetUiTool());
-            t->GetToolPosition()->SetPointValue(onIso(p), false);
-            t->DispatchModified();
-        }
+        for (int i = 0; i < a->GetElementCount(); ++i)
+            follow(GetPointToolAccess(a, i), &KAM_UiPointToolParameterAccess::GetToolPosition);
     if (const KAM_ParameterArrayUI_ptr& a = m_scalingArrays[s])
-        for (int i = 0; i < a->GetElementCount(); ++i) {
-            const KAM_UiVectorToolParameterAccess_ptr t = GetVectorToolAccess(a, i);
-            if (!t || !t->IsValid()) continue;
-            KAM_Point3d p(0, 0, 0);
-            t->GetOrigin()->GetPointValue(p);
-            retarget(t->GetUiTool());
-            t->GetOrigin()->SetPointValue(onIso(p), false);
-            t->DispatchModified();
-        }
+        for (int i = 0; i < a->GetElementCount(); ++i)
+            follow(GetVectorToolAccess(a, i), &KAM_UiVectorToolParameterAccess::GetOrigin);
 }
 
 void KAM_BlendSurfaceControl::UpdateToolReferenceGeometry(int side) {

@@ -2,17 +2,10 @@
 // usable, and whether Ok and Apply are: all from the current values, written on every call.
 #include "commands/blend/surface_blend/blend_surface_control.h"
 #include "commands/blend/surface_blend/blend_surface_control_util.h"
+#include "framework/parameters/tool_attribute_bits.h"
 
 using namespace blend_control;
 using namespace surface_blend;
-
-namespace {
-constexpr int kTipOff = 0x1;
-constexpr int kInRotationPlane = 0x4;
-constexpr int kRotationOff = 0x20;
-constexpr int kClickHidden = 0x40;
-constexpr int kRotationOption = 0x200;
-}  // namespace
 
 void KAM_BlendSurfaceControl::UpdateEnableStates() {
     const bool can = m_operator && m_operator->CanExecute(kStepName, 0);
@@ -46,15 +39,15 @@ void KAM_BlendSurfaceControl::UpdateEnableStates() {
             Enable(m_listUI, SideKey(e == 0 ? kAngleMinEdge : kAngleMaxEdge, s), a && k > 0);
             const KAM_UiVectorToolParameterAccess_ptr& t = m_endTools[s][e];
             if (!t || !t->IsValid()) continue;
-            SetBit(t->GetAttributes(), kClickHidden, c <= 0);
-            SetBit(t->GetAttributes(), kTipOff, c < 1);
-            SetBit(t->GetAttributes(), kInRotationPlane, a && k > 0);
-            SetBit(t->GetAttributes(), kRotationOption, a && k > 0);
-            SetBit(t->GetAttributes(), kRotationOff, !(a && k >= 1));
+            SetBit(t->GetAttributes(), tool_bits::kVectorClickHidden, c <= 0);
+            SetBit(t->GetAttributes(), tool_bits::kVectorTipFixed, c < 1);
+            SetBit(t->GetAttributes(), tool_bits::kVectorInRotationPlane, a && k > 0);
+            SetBit(t->GetAttributes(), tool_bits::kVectorLimitAngle, a && k > 0);
+            SetBit(t->GetAttributes(), tool_bits::kVectorDirectionFixed, !(a && k >= 1));
         }
         if (const KAM_UiVectorToolParameterAccess_ptr& t = m_edgeTools[s]; t && t->IsValid()) {
-            SetBit(t->GetAttributes(), kClickHidden, c <= 0);
-            SetBit(t->GetAttributes(), kTipOff, c < 1);
+            SetBit(t->GetAttributes(), tool_bits::kVectorClickHidden, c <= 0);
+            SetBit(t->GetAttributes(), tool_bits::kVectorTipFixed, c < 1);
         }
     }
     Enable(m_listUI, kScaleFactorCoupling,

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "commands/patches/flange_control.h"
+#include "framework/parameters/tool_attribute_bits.h"
 #include "tests/commands/patches/converter_environment.h"
 #include "tests/support/nurbs_builders.h"
 
@@ -73,12 +74,12 @@ TEST_F(FlangeControlTest, ToolFollowsTheDirectionAndATypedLengthMovesOnlyTheTip)
     ASSERT_TRUE(control->GetVectorTool() && control->GetVectorTool()->IsValid());
     // No edge: hidden.
     control->UpdateVectorTool(false);
-    EXPECT_EQ(control->GetVectorTool()->GetUiTool()->GetAttributes()->GetIntValue() & KAM_FlangeControl::kToolShown, 0);
+    EXPECT_EQ(control->GetVectorTool()->GetUiTool()->GetAttributes()->GetIntValue() & tool_bits::kShown, 0);
     PickLine();
     UI("FL_DirectionMode")->SetIntValue(KAM_FlangeOperator::kModeZ, false);
     UI("FL_FlangeAngle")->SetDoubleValue(30 * kDeg, false);
     control->UpdateVectorTool(false);
-    EXPECT_NE(control->GetVectorTool()->GetUiTool()->GetAttributes()->GetIntValue() & KAM_FlangeControl::kToolShown, 0);
+    EXPECT_NE(control->GetVectorTool()->GetUiTool()->GetAttributes()->GetIntValue() & tool_bits::kShown, 0);
     const KAM_Point3d o = Origin();
     EXPECT_TRUE(o.Length() < 1e-12 || (o - KAM_Point3d(10, 0, 0)).Length() < 1e-12) << o.x;
     // Along z turned by 30 degrees across the line, at the default length 10.
@@ -167,7 +168,7 @@ TEST_F(FlangeControlTest, ToolEventsAfterTheEdgesWentHideTheToolAndComputeNothin
          {KAM_ObjListParameter_ptr(control->FindParameter("SelectEdges")), KAM_ObjListParameter_ptr(model)})
         l->Clear(false);
     control->HandleParameterDependencies("SelectEdges", false);
-    EXPECT_EQ(control->GetVectorTool()->GetUiTool()->GetAttributes()->GetIntValue() & KAM_FlangeControl::kToolShown, 0);
+    EXPECT_EQ(control->GetVectorTool()->GetUiTool()->GetAttributes()->GetIntValue() & tool_bits::kShown, 0);
     for (int event : {0x20000000, 0x30000000, static_cast<int>(0xb0000000u), 0x10000000}) Release(event);
     EXPECT_TRUE(op->GetOutputFeatures().IsEmpty());
     EXPECT_EQ(op->Execute(0), kStepNothingDone);
