@@ -21,8 +21,7 @@ double ReferenceDistance(const KAM_Curve3d_ptr& curve, const KAM_Surface_ptr& su
     const auto f = [&](const std::array<double, 3>& x) {
         return Dist(curve->PointAt(x[0], 0), surface->PointAt(x[1], x[2], 0, 0));
     };
-    return brute_force::CompassMinimum<3>(f, {ct.Min(), su.Min(), sv.Min()}, {ct.Max(), su.Max(), sv.Max()}, 21)
-        .value;
+    return brute_force::CompassMinimum<3>(f, {ct.Min(), su.Min(), sv.Min()}, {ct.Max(), su.Max(), sv.Max()}, 21).value;
 }
 
 // A line through `a` along `d`, two units each way.
@@ -38,7 +37,8 @@ TEST(CurveSurfaceClosestPointsBorder, SeededLinesAndCubicsBesideBorders) {
     struct Shape {
         const char* name;
         KAM_NurbsSurface_ptr surface;
-    } shapes[] = {{"rational sphere patch", SpherePatch()}, {"wavy bicubic, 3 spans", WavyBicubic()},
+    } shapes[] = {{"rational sphere patch", SpherePatch()},
+                  {"wavy bicubic, 3 spans", WavyBicubic()},
                   {"flat patch", FlatPatch()}};
     for (const Shape& shape : shapes) {
         const KAM_Surface_ptr s = shape.surface;
@@ -119,8 +119,8 @@ TEST(SurfaceClosestPointBorder, PointsBesideEdgesAndCorners) {
             KAM_Point3d n = CrossProduct3d(su, sv);
             n = (1.0 / std::sqrt(n.SquaredLength())) * n;
             const KAM_Point3d out = (i % 8 < 4 ? (b ? 1.0 : -1.0) * sv : (b ? 1.0 : -1.0) * su);
-            const KAM_Point3d point = p + 0.5 * unit(rng) * (1.0 / std::sqrt(out.SquaredLength())) * out +
-                                      (unit(rng) - 0.3) * n;
+            const KAM_Point3d point =
+                p + 0.5 * unit(rng) * (1.0 / std::sqrt(out.SquaredLength())) * out + (unit(rng) - 0.3) * n;
             ClosestPointOnSurface(point, s, q, &uv, &d, nullptr);
             const double want = ReferenceSurfaceDistance(s, point);
             EXPECT_NEAR(d, want, 1e-7) << shape.name << " case " << i;
