@@ -32,7 +32,8 @@ bool InsidePolygon(const KAM_Point2d& p, const std::vector<KAM_Point2d>& poly) {
 double PlaneRegionDistance(const KAM_Point3d& p, const std::vector<KAM_Point2d>& poly) {
     const KAM_Point2d q{p.x, p.y};
     double across = 1e300;
-    for (size_t i = 0; i < poly.size(); ++i) across = std::min(across, SegmentDistance(q, poly[i], poly[(i + 1) % poly.size()]));
+    for (size_t i = 0; i < poly.size(); ++i)
+        across = std::min(across, SegmentDistance(q, poly[i], poly[(i + 1) % poly.size()]));
     if (InsidePolygon(q, poly)) across = 0.0;
     return std::hypot(across, p.z);
 }
@@ -42,37 +43,43 @@ double PlaneRegionDistance(const KAM_Point3d& p, const std::vector<KAM_Point2d>&
 TEST(FaceClosestPointBorder, PointsBesideTheEdgesOfATrimmedPlane) {
     // An L-shaped face of the plane z = 0 (u, v = x, y), with a reflex corner at (1, 1).
     const std::vector<KAM_Point2d> ell = {{0.2, 0.2}, {1.8, 0.2}, {1.8, 1.0}, {1.0, 1.0}, {1.0, 1.8}, {0.2, 1.8}};
-    KAM_Face face(face_fixtures::Plane(0, 2, 0, 2), 1e-6);
-    ASSERT_TRUE(face.SetOuterLoop(face_fixtures::PolygonTrims(ell)));
-    ASSERT_TRUE(face.IsValid());
-    struct Case {
-        const char* name;
-        KAM_Point3d p;
-        double distance;
-    } cases[] = {{"half out and half up beside an edge", {1.4, -0.3, 0.5}, std::sqrt(0.5)},
-                 {"beside the notch's edge", {1.6, 1.5, 0.5}, std::sqrt(0.5)},
-                 {"in the notch, on its diagonal", {1.3, 1.3, 0.5}, std::hypot(0.3, 0.5)},
-                 {"beyond a convex corner", {2.3, -0.3, 0.0}, std::sqrt(0.5)},
-                 {"over the reflex corner", {1.0, 1.0, 0.7}, 0.7},
-                 {"on an edge's line, outside", {2.3, 0.6, 0.0}, 0.5}};
-    KAM_FaceSampleCache cache;
-    for (const Case& c : cases) {
-        KAM_Point3d q;
-        KAM_Point2d uv;
-        double d = 0;
-        ClosestPointOnFace(c.p, face, q, &uv, &d, &cache);
-        EXPECT_NEAR(d, c.distance, 1e-9) << c.name;
-        EXPECT_NEAR(d, PlaneRegionDistance(c.p, ell), 1e-9) << c.name;
-    }
-    std::mt19937 rng(119);
-    std::uniform_real_distribution<double> where(-0.3, 2.3), height(-0.8, 0.8);
-    for (int i = 0; i < 200; ++i) {
-        const KAM_Point3d p{where(rng), where(rng), height(rng)};
-        KAM_Point3d q;
-        KAM_Point2d uv;
-        double d = 0;
-        ClosestPointOnFace(p, face, q, &uv, &d, &cache);
-        EXPECT_NEAR(d, PlaneRegionDistance(p, ell), 1e-9) << p.x << " " << p.y << " " << p.z;
+    // The loop as six straight trims, and as one polyline trim (a curve with its own kind).
+    KAM_Face sides(face_fixtures::Plane(0, 2, 0, 2), 1e-6), polyline(face_fixtures::Plane(0, 2, 0, 2), 1e-6);
+    ASSERT_TRUE(sides.SetOuterLoop(face_fixtures::PolygonTrims(ell)));
+    ASSERT_TRUE(polyline.SetOuterLoop(face_fixtures::Trims({face_fixtures::Polyline(
+        {{0.2, 0.2}, {1.8, 0.2}, {1.8, 1.0}, {1.0, 1.0}, {1.0, 1.8}, {0.2, 1.8}, {0.2, 0.2}})})));
+    for (const KAM_Face* shape : {&sides, &polyline}) {
+        const KAM_Face& face = *shape;
+        ASSERT_TRUE(face.IsValid());
+        struct Case {
+            const char* name;
+            KAM_Point3d p;
+            double distance;
+        } cases[] = {{"half out and half up beside an edge", {1.4, -0.3, 0.5}, std::sqrt(0.5)},
+                     {"beside the notch's edge", {1.6, 1.5, 0.5}, std::sqrt(0.5)},
+                     {"in the notch, on its diagonal", {1.3, 1.3, 0.5}, std::hypot(0.3, 0.5)},
+                     {"beyond a convex corner", {2.3, -0.3, 0.0}, std::sqrt(0.5)},
+                     {"over the reflex corner", {1.0, 1.0, 0.7}, 0.7},
+                     {"on an edge's line, outside", {2.3, 0.6, 0.0}, 0.5}};
+        KAM_FaceSampleCache cache;
+        for (const Case& c : cases) {
+            KAM_Point3d q;
+            KAM_Point2d uv;
+            double d = 0;
+            ClosestPointOnFace(c.p, face, q, &uv, &d, &cache);
+            EXPECT_NEAR(d, c.distance, 1e-9) << c.name;
+            EXPECT_NEAR(d, PlaneRegionDistance(c.p, ell), 1e-9) << c.name;
+        }
+        std::mt19937 rng(119);
+        std::uniform_real_distribution<double> where(-0.3, 2.3), height(-0.8, 0.8);
+        for (int i = 0; i < 200; ++i) {
+            const KAM_Point3d p{where(rng), where(rng), height(rng)};
+            KAM_Point3d q;
+            KAM_Point2d uv;
+            double d = 0;
+            ClosestPointOnFace(p, face, q, &uv, &d, &cache);
+            EXPECT_NEAR(d, PlaneRegionDistance(p, ell), 1e-9) << p.x << " " << p.y << " " << p.z;
+        }
     }
 }
 
