@@ -2,6 +2,7 @@
 #include "kernel/queries/curve_surface_queries.h"
 
 #include <cmath>
+#include <utility>
 
 #include "kernel/base/kernel_constants.h"
 #include "kernel/base/newton.h"
@@ -13,6 +14,9 @@
 namespace {
 
 constexpr int kGridSamples = 30;
+// The closest pair stops on parameter steps or on moves this small: stopping at the crossing
+// tolerance leaves the distance too long where the steps converge slowly.
+constexpr double kClosestPairMove = 1e-12;
 const KAM_Point3d kUnsetPoint{KAM_UNSET_VALUE, KAM_UNSET_VALUE, KAM_UNSET_VALUE};
 
 bool Usable(const KAM_Curve3d_ptr& curve, const KAM_Surface_ptr& surface) {
@@ -59,9 +63,9 @@ bool Settle(const KAM_Curve3d_ptr& curve, const KAM_Surface_ptr& surface, double
 }
 
 // Moves from `from` to `to` (already clamped): true when the loop should go on.
-bool GoOn(const Pair& from, const Pair& to, const Tolerances& tol) {
+bool GoOn(const Pair& from, const Pair& to, const Tolerances& tol, double pointTolerance = KAM_QUERY_POINT_TOLERANCE) {
     const double mc = (to.c - from.c).Length(), ms = (to.s - from.s).Length();
-    if (mc <= KAM_QUERY_POINT_TOLERANCE && ms <= KAM_QUERY_POINT_TOLERANCE) return false;
+    if (mc <= pointTolerance && ms <= pointTolerance) return false;
     return std::fabs(to.t - from.t) > tol.t || std::fabs(to.u - from.u) > tol.u || std::fabs(to.v - from.v) > tol.v;
 }
 
@@ -86,6 +90,89 @@ bool TablesAgree(const KAM_Array<double>& parameters, const KAM_Array<double>& u
                  const KAM_ObjectArray<KAM_Point3d>& points, const KAM_Matrix<KAM_Point3d>& grid) {
     return parameters.GetCount() == points.GetCount() && points.GetCount() >= 1 && grid.Rows() == us.GetCount() &&
            grid.Columns() == vs.GetCount() && grid.Rows() >= 1 && grid.Columns() >= 1;
+}
+
+// Damped Newton steps on half the squared gap over the whole curve and surface domains, Gauss-Newton
+// where the Hessian is not positive; a parameter at a domain end that the gradient pushes outward is
+// held there. Ends when a step no longer shortens the gap; keeps the pair given when nothing helps.
+double PolishClosestPair(const KAM_Curve3d& curve, const KAM_Surface& surface, double& t, KAM_Point2d& uv,
+                         KAM_Point3d& onCurve, KAM_Point3d& onSurface, double distance) {
+    const KAM_Interval range[3] = {curve.Domain(), surface.Domain(0), surface.Domain(1)};
+    Pair cur{t, uv.x, uv.y, {}, {}, {}, {}, {}, {}, {}, {}, {}};
+    if (!EvaluateSecond(curve, surface, cur)) return distance;
+    double gap2 = (cur.c - cur.s).SquaredLength();
+    for (int step = 0; step < 2 * KAM_QUERY_MAX_STEPS; ++step) {
+        const KAM_Point3d g = cur.c - cur.s;
+        const KAM_Point3d* d[3] = {&cur.c1, &cur.su, &cur.sv};
+        const double sign[3] = {1.0, -1.0, -1.0};
+        double grad[3], gn[3][3], h[3][3];
+        for (int a = 0; a < 3; ++a) {
+            grad[a] = sign[a] * DotProduct3d(g, *d[a]);
+            for (int b = 0; b < 3; ++b) gn[a][b] = sign[a] * sign[b] * DotProduct3d(*d[a], *d[b]);
+        }
+        for (int a = 0; a < 3; ++a)
+            for (int b = 0; b < 3; ++b) h[a][b] = gn[a][b];
+        h[0][0] += DotProduct3d(g, cur.c2);
+        h[1][1] -= DotProduct3d(g, cur.suu);
+        h[1][2] -= DotProduct3d(g, cur.suv);
+        h[2][1] -= DotProduct3d(g, cur.suv);
+        h[2][2] -= DotProduct3d(g, cur.svv);
+        const double x[3] = {cur.t, cur.u, cur.v};
+        bool held[3];
+        for (int a = 0; a < 3; ++a)
+            held[a] = (x[a] <= range[a].Min() && grad[a] > 0.0) || (x[a] >= range[a].Max() && grad[a] < 0.0);
+        auto solve = [&](double m[3][3], double out[3]) {
+            // The free parameters' system by elimination with partial pivoting.
+            int free[3], n = 0;
+            for (int a = 0; a < 3; ++a)
+                if (!held[a]) free[n++] = a;
+            double a_[3][4];
+            for (int r = 0; r < n; ++r) {
+                for (int c = 0; c < n; ++c) a_[r][c] = m[free[r]][free[c]];
+                a_[r][n] = -grad[free[r]];
+            }
+            for (int k = 0; k < n; ++k) {
+                int p = k;
+                for (int r = k + 1; r < n; ++r)
+                    if (std::fabs(a_[r][k]) > std::fabs(a_[p][k])) p = r;
+                for (int c = 0; c <= n; ++c) std::swap(a_[k][c], a_[p][c]);
+                if (!(std::fabs(a_[k][k]) > 1e-300)) return false;
+                for (int r = k + 1; r < n; ++r) {
+                    const double f = a_[r][k] / a_[k][k];
+                    for (int c = k; c <= n; ++c) a_[r][c] -= f * a_[k][c];
+                }
+            }
+            out[0] = out[1] = out[2] = 0.0;
+            for (int k = n - 1; k >= 0; --k) {
+                double sum = a_[k][n];
+                for (int c = k + 1; c < n; ++c) sum -= a_[k][c] * out[free[c]];
+                out[free[k]] = sum / a_[k][k];
+            }
+            double descent = 0.0;
+            for (int a = 0; a < 3; ++a) descent += out[a] * grad[a];
+            return descent < 0.0;
+        };
+        double delta[3];
+        if (!solve(h, delta) && !solve(gn, delta)) break;
+        bool better = false;
+        for (double damp = 1.0; damp > 1e-4 && !better; damp *= 0.5) {
+            Pair next = cur;
+            next.t = cur.t + damp * delta[0];
+            next.u = cur.u + damp * delta[1];
+            next.v = cur.v + damp * delta[2];
+            range[0].Clamp(next.t);
+            range[1].Clamp(next.u);
+            range[2].Clamp(next.v);
+            if (!EvaluateSecond(curve, surface, next)) continue;
+            const double next2 = (next.c - next.s).SquaredLength();
+            if (next2 < gap2) cur = next, gap2 = next2, better = true;
+        }
+        if (!better) break;
+    }
+    const double polished = std::sqrt(gap2);
+    if (!(polished < distance)) return distance;
+    t = cur.t, uv = KAM_Point2d{cur.u, cur.v}, onCurve = cur.c, onSurface = cur.s;
+    return polished;
 }
 
 }  // namespace
@@ -340,7 +427,7 @@ double RefineCurveSurfaceClosestPoints2(const KAM_Curve3d_ptr& curve, const KAM_
         box[0].Clamp(next.u);
         box[1].Clamp(next.v);
         if (!EvaluateSecond(*curve, *surface, next)) break;
-        const bool more = GoOn(cur, next, tol);
+        const bool more = GoOn(cur, next, tol, kClosestPairMove);
         cur = next;
         if (last || !more) break;
     }
@@ -376,8 +463,15 @@ double ClosestPointsCurveSurfaceFromSamples(const KAM_Curve3d_ptr& curve, const 
     KAM_Interval window, box[2];
     if (!SeedFromSamples(parameters, us, vs, k, r, c, t, u, v, window, box))
         return WriteUnsetPair(curvePoint, surfacePoint, parameter, uv);
-    return RefineCurveSurfaceClosestPoints2(curve, surface, t, u, v, window, box, curvePoint, surfacePoint, parameter,
-                                            uv);
+    KAM_Point3d onCurve, onSurface;
+    KAM_Point2d at;
+    double best = RefineCurveSurfaceClosestPoints2(curve, surface, t, u, v, window, box, &onCurve, &onSurface, &t, &at);
+    if (KAM_IsSet(best)) best = PolishClosestPair(*curve, *surface, t, at, onCurve, onSurface, best);
+    if (curvePoint) *curvePoint = onCurve;
+    if (surfacePoint) *surfacePoint = onSurface;
+    if (parameter) *parameter = t;
+    if (uv) *uv = at;
+    return best;
 }
 
 double ClosestPointsCurveSurface(const KAM_Curve3d_ptr& curve, const KAM_Surface_ptr& surface, KAM_Point3d* curvePoint,

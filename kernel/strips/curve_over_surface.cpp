@@ -560,11 +560,24 @@ void KAM_CurveOverSurface::Polish(const KAM_Point3d& c, KAM_Point2d& uv) const {
             const double huu = DotProduct3d(su, su) - DotProduct3d(r, suu);
             const double huv = DotProduct3d(su, sv) - DotProduct3d(r, suv);
             const double hvv = DotProduct3d(sv, sv) - DotProduct3d(r, svv);
-            const double det = huu * hvv - huv * huv;
-            if (!(det > KAM_ZERO_TOLERANCE) || !(huu > 0.0)) return;
-            a = (gu * hvv - gv * huv) / det;
-            b = (gv * huu - gu * huv) / det;
-            size = std::sqrt(gu * gu + gv * gv);
+            // A coordinate at a domain end whose gradient points out of the domain is held there: the
+            // nearest point lies on that border, and only the other coordinate moves.
+            const bool holdU = (uv.x <= du.Min() && gu < 0.0) || (uv.x >= du.Max() && gu > 0.0);
+            const bool holdV = (uv.y <= dv.Min() && gv < 0.0) || (uv.y >= dv.Max() && gv > 0.0);
+            if (holdU && holdV) return;
+            if (holdU || holdV) {
+                const double g = holdU ? gv : gu, h = holdU ? hvv : huu;
+                if (!(h > KAM_ZERO_TOLERANCE)) return;
+                a = holdU ? 0.0 : g / h;
+                b = holdU ? g / h : 0.0;
+                size = std::fabs(g);
+            } else {
+                const double det = huu * hvv - huv * huv;
+                if (!(det > KAM_ZERO_TOLERANCE) || !(huu > 0.0)) return;
+                a = (gu * hvv - gv * huv) / det;
+                b = (gv * huu - gu * huv) / det;
+                size = std::sqrt(gu * gu + gv * gv);
+            }
         }
         if (KAM_IsSet(residual) && !(size < residual)) {
             uv = previous;
@@ -572,8 +585,11 @@ void KAM_CurveOverSurface::Polish(const KAM_Point3d& c, KAM_Point2d& uv) const {
         }
         residual = size;
         if (step == kPolishSteps) return;
-        const KAM_Point2d next(uv.x + a, uv.y + b);
-        if (!std::isfinite(next.x) || !std::isfinite(next.y) || !du.Includes(next.x) || !dv.Includes(next.y)) return;
+        KAM_Point2d next(uv.x + a, uv.y + b);
+        if (!std::isfinite(next.x) || !std::isfinite(next.y)) return;
+        // In normal projection a step past a border ends on it, where the next step holds it.
+        if (!alongDirection) du.Clamp(next.x), dv.Clamp(next.y);
+        if (!du.Includes(next.x) || !dv.Includes(next.y)) return;
         if (next == uv) return;
         previous = uv;
         uv = next;

@@ -25,6 +25,9 @@ constexpr double kGapTolerance = 0.001;
 constexpr double kShortestRun = 0.01;
 // A refinement along the boundary that has not met the curve by then will not.
 constexpr int kCrossingSteps = 50;
+// A crossing on a side whose projection line passes farther from the curve than this is solved
+// for: the walk's gap tolerance leaves its foot point off by several times that along the side.
+constexpr double kCrossingGap = 1e-12;
 // Near-iso tests: the curve within 5 degrees of one partial, at least 30 from the other, and the
 // other coordinate varying by at most a fifth of its domain.
 constexpr double kNearIsoAngle = 0.08726646259971647;
@@ -387,9 +390,68 @@ public:
                 Coordinate(next, d) = side[d] == 0 ? m_domain[d].Min() : m_domain[d].Max();
             }
             if (nextDistance == std::numeric_limits<double>::max()) break;
+            if (!m_along) PolishAlongSide(c, next, side);
             foot = next;
         }
+        if (!m_along && !l.onLimit && bestGap > kCrossingGap) SolveCrossingOnSide(f, l, side, best);
         return best;
+    }
+
+    // Normal projection, one side: the gap from C(t) to its nearest point on the side has no part
+    // across the side exactly where the projection leaves the surface. That part changes sign from
+    // the found sample to the lost one; regula falsi (Illinois) finds where, when the walk stalled
+    // short of it.
+    void SolveCrossingOnSide(const Sample& f, const Sample& l, const int side[2], Entry& best) const {
+        if ((side[0] >= 0) == (side[1] >= 0)) return;
+        const int across = side[0] >= 0 ? 0 : 1;
+        KAM_Point2d foot = best.foot;
+        auto across_part = [&](double t, KAM_Point2d& at) {
+            const KAM_Point3d c = m_curve->PointAt(t, 0);
+            if (!KAM_IsSet(c.x)) return KAM_UNSET_VALUE;
+            PolishAlongSide(c, at, side);
+            KAM_Point3d s, su, sv;
+            if (!m_surface->Ev1Der(at.x, at.y, s, su, sv, 0, 0)) return KAM_UNSET_VALUE;
+            const KAM_Point3d d = across == 0 ? su : sv;
+            const double length = std::sqrt(d.SquaredLength());
+            return length > 0.0 ? DotProduct3d(c - s, d) / length : KAM_UNSET_VALUE;
+        };
+        KAM_Point2d fa = f.foot, la = l.foot;
+        Coordinate(fa, across) = Coordinate(l.foot, across);
+        double a = f.t, b = l.t, ga = across_part(a, fa), gb = across_part(b, la);
+        if (!KAM_IsSet(ga) || !KAM_IsSet(gb) || !(ga * gb < 0.0)) return;
+        int kept = 0;
+        for (int step = 0; step < 100 && std::fabs(b - a) > 1e-15 * (1.0 + std::fabs(a)); ++step) {
+            const double t = (a * gb - b * ga) / (gb - ga);
+            foot = std::fabs(t - a) < std::fabs(t - b) ? fa : la;
+            const double g = across_part(t, foot);
+            if (!KAM_IsSet(g)) return;
+            if (g * gb < 0.0) {
+                a = b, ga = gb, fa = la, kept = 0;
+            } else if (++kept >= 2) {
+                ga *= 0.5;
+            }
+            b = t, gb = g, la = foot;
+            if (g == 0.0) break;
+        }
+        best = Entry{b, la};
+    }
+
+    // Newton steps on the distance from c along one side: the boundary refinement stops once its
+    // point moves by less than the point tolerance, too coarse for the crossing's foot point.
+    void PolishAlongSide(const KAM_Point3d& c, KAM_Point2d& foot, const int side[2]) const {
+        if ((side[0] >= 0) == (side[1] >= 0)) return;
+        const int free = side[0] >= 0 ? 1 : 0;
+        for (int step = 0; step < 4; ++step) {
+            KAM_Point3d s, su, sv, suu, suv, svv;
+            if (!m_surface->Ev2Der(foot.x, foot.y, s, su, sv, suu, suv, svv, 0, 0)) return;
+            const KAM_Point3d r = c - s, d1 = free == 0 ? su : sv, d2 = free == 0 ? suu : svv;
+            const double h = d1.SquaredLength() - DotProduct3d(r, d2);
+            if (!(h > KAM_ZERO_TOLERANCE)) return;
+            double x = Coordinate(foot, free) + DotProduct3d(r, d1) / h;
+            m_domain[free].Clamp(x);
+            if (!std::isfinite(x) || x == Coordinate(foot, free)) return;
+            Coordinate(foot, free) = x;
+        }
     }
 
 private:
@@ -434,10 +496,19 @@ void KAM_CurveOverSurface::ComputeFootPointCurve() {
     // Sample 0 is seeded from sample 1, which starts with a global search.
     for (int i = 1; i < n; ++i) run.Project(samples[size_t(i)], i > 1 ? &samples[size_t(i) - 1] : nullptr);
     run.Project(samples[0], &samples[1]);
-    // Foot points inside the domain are taken to rounding, so that an exact iso line reads as one.
+    // Foot points are taken to rounding, so that an exact iso line reads as one; a foot on a side
+    // moves along it only, and stays as found when the polish would take it off the side.
     for (Sample& s : samples) {
-        if (s.lost || s.OnBoundary()) continue;
-        Polish(s.p, s.foot);
+        if (s.lost) continue;
+        if (s.OnBoundary()) {
+            if (HasDirection()) continue;
+            KAM_Point2d polished = s.foot;
+            Polish(s.p, polished);
+            if ((s.side[0] >= 0 && polished.x != s.foot.x) || (s.side[1] >= 0 && polished.y != s.foot.y)) continue;
+            s.foot = polished;
+        } else {
+            Polish(s.p, s.foot);
+        }
         s.gap = std::sqrt((s.p - m_surface->PointAt(s.foot.x, s.foot.y, 0, 0)).SquaredLength());
     }
 

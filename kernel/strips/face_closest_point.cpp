@@ -202,6 +202,28 @@ int ClassifyWithPolygons(const KAM_Face& face, const KAM_Point2d& point, KAM_Fac
     return -1;
 }
 
+// Newton steps on the distance from p within the window: the refinement stops once its point moves
+// by less than the point tolerance, which leaves the distance long by up to its square.
+void PolishOnLoop(const KAM_Point3d& p, const KAM_CurveOnSurface& loop, const KAM_Interval& window, KAM_Point3d& q,
+                  double& t, double& distance) {
+    if (!KAM_IsSet(t) || !KAM_IsSet(distance)) return;
+    for (int step = 0; step < 4; ++step) {
+        KAM_Point3d c, c1, c2;
+        if (!loop.Ev2Der(t, c, c1, c2, 0)) return;
+        const KAM_Point3d r = c - p;
+        const double h = c1.SquaredLength() + DotProduct3d(r, c2);
+        if (!(h > 0.0)) return;
+        double next = t - DotProduct3d(r, c1) / h;
+        window.Clamp(next);
+        if (!std::isfinite(next) || next == t) return;
+        const KAM_Point3d cn = loop.PointAt(next, 0);
+        if (!cn.IsSet()) return;
+        const double dn = Distance3d(cn, p);
+        if (!(dn < distance)) return;
+        t = next, q = cn, distance = dn;
+    }
+}
+
 // The nearest point of a loop carried onto the surface, from its samples: every sample at least as
 // near as both its neighbours seeds a refinement within one sample step on either side, and the
 // nearest result wins.
@@ -236,6 +258,7 @@ bool ClosestPointOnLoop(const KAM_Point3d& p, const KAM_CurveOnSurface& loop, co
             KAM_Point3d qi;
             double ti = KAM_UNSET_VALUE, di2 = KAM_UNSET_VALUE;
             RefineClosestPointOnCurve(p, loop, params[i], window, qi, &ti, &di2, nullptr);
+            PolishOnLoop(p, loop, window, qi, ti, di2);
             keep(qi, ti, di2);
         }
     }
