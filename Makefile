@@ -97,7 +97,7 @@ test-long: deps
 
 # The g++ build without sanitizers, the one `make run` uses, and its tests: CI builds clang alone (the
 # README gives the g++ tree's cost on two cores), so this runs before each merge beside `make test`.
-test-fast:
+test-fast: deps
 	cmake -S . -B $(FAST_DIR) $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(FAST_DIR) -j $(NPROC)
 	cd $(FAST_DIR) && ctest --output-on-failure -j $(NPROC)
