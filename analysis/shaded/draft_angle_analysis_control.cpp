@@ -109,11 +109,12 @@ void KAM_DraftAngleAnalysisControl::SetDraftVector(double x, double y, double z)
 void KAM_DraftAngleAnalysisControl::HandleParameterDependencies(const KAM_String& key, bool fromUI) {
     if (!fromUI) return;
     // What follows an edit of the dialog, by key: the edit's own work (false when nothing follows it),
-    // then the computation, then the enable states. Any other key changes nothing now.
+    // then the computation; the base control refreshes the enable states after every edit. Any other
+    // key changes nothing now.
     using C = KAM_DraftAngleAnalysisControl;
-    enum : unsigned { kApply = 1, kEnables = 2 };
+    enum : unsigned { kApply = 1 };
     static const KAM_KeyActionRow<bool (C::*)()> kReactions[] = {
-        {KAM_DraftAngleAnalysisOperator::kSelectObjectButton, &C::PressSelectObject, kEnables},
+        {KAM_DraftAngleAnalysisOperator::kSelectObjectButton, &C::PressSelectObject},
         {kSelectAll, &C::ChangeSelectAll, kApply},
         {kDraftAngleSelection, &C::TakeSelection, kApply},
         {kSetX, &C::SetDraftX, kApply},
@@ -125,12 +126,11 @@ void KAM_DraftAngleAnalysisControl::HandleParameterDependencies(const KAM_String
         {kAngle, nullptr, kApply},
         {kBoth, nullptr, kApply},
         {kInvert, nullptr, kApply},
-        {kWriteCurves, &C::WriteDefectCurves, kEnables},
+        {kWriteCurves, &C::WriteDefectCurves},
     };
     const auto* row = RowOfKey(kReactions, key);
     if (!row || (row->act && !(this->*row->act)())) return;
     if (row->follows & kApply) ApplyStep(KAM_TransactionApply);
-    if (row->follows & kEnables) UpdateEnableStates();
 }
 
 bool KAM_DraftAngleAnalysisControl::PressSelectObject() {
