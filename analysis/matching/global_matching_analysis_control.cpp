@@ -3,6 +3,7 @@
 
 #include "analysis/curvature/curvature_analysis_control.h"
 #include "analysis/matching/global_matching_analysis_display.h"
+#include "framework/commands/reaction_table.h"
 #include "framework/parameters/custom_list_access.h"
 #include "framework/parameters/parameter_values.h"
 #include "framework/parameters/range_edits.h"
@@ -184,66 +185,97 @@ void KAM_GlobalMatchingAnalysisControl::HandleParameterDependencies(const KAM_St
             m_modelChanged = true;
         return;
     }
+    // What follows an edit of the dialog, by key: the edit's own work, then, when the run found pairs,
+    // the filter applied again. Any other key goes to HandleExternalNameChange.
+    using C = KAM_GlobalMatchingAnalysisControl;
+    using Op = KAM_GlobalMatchingAnalysisOperator;
+    using Def = KAM_GlobalMatchingAnalysisDefinition;
+    enum : unsigned { kFilter = 1 };
+    static const KAM_KeyActionRow<void (C::*)(const KAM_String&)> kReactions[] = {
+        {Op::kSelectObjectsButton, &C::PressSelectObjects},
+        {kSelectAll, &C::ChangeSelectAll},
+        {Def::kObjectSelection, &C::TakeObjectSelection},
+        {kTolerance},
+        {kPoints},
+        {kShowDefectivesOnly, &C::ChangeShowDefectivesOnly},
+        {kShowPairs, nullptr, kFilter},
+        {kShowLabels, nullptr, kFilter},
+        {Def::kResultArray, &C::ShowSelectedPairs},
+        {Op::kCreateAnalysisButton},
+        {kChecks[0]},
+        {kChecks[1]},
+        {kChecks[2]},
+        {kChecks[3]},
+        {kColors[0]},
+        {kColors[1]},
+        {kColors[2]},
+        {kColors[3]},
+        {kRanges[0].minKey, &C::KeepRangeOrdered, kFilter},
+        {kRanges[0].maxKey, &C::KeepRangeOrdered, kFilter},
+        {kRanges[1].minKey, &C::KeepRangeOrdered, kFilter},
+        {kRanges[1].maxKey, &C::KeepRangeOrdered, kFilter},
+        {kRanges[2].minKey, &C::KeepRangeOrdered, kFilter},
+        {kRanges[2].maxKey, &C::KeepRangeOrdered, kFilter},
+        {kRanges[3].minKey, &C::KeepRangeOrdered, kFilter},
+        {kRanges[3].maxKey, &C::KeepRangeOrdered, kFilter},
+    };
+    const auto* row = RowOfKey(kReactions, key);
+    if (!row) {
+        (void)HandleExternalNameChange(key);
+        return;
+    }
     const KAM_GlobalMatchingAnalysisDefinition_ptr definition = GetDefinition();
     const bool hasPairs = definition && definition->Impl().Pairs().GetCount() > 0;
-    if (key == KAM_GlobalMatchingAnalysisOperator::kSelectObjectsButton) {
-        if (Bool(KAM_GlobalMatchingAnalysisOperator::kSelectObjectsButton)) StartObjectSelection();
-    } else if (key == kSelectAll) {
-        if (AllOn()) {
-            ShowFeedback(false);
-            if (m_selection) {
-                (void)StopSelection(m_selection);
-                if (m_selection->GetCount() > 0) m_selection->Clear(true);
-            }
-            SetStatus(L"All Surfaces Selected; Press \"Apply\" To Start");
-            m_selectionState = kReady;
-        } else {
-            StartObjectSelection();
-        }
-    } else if (key == KAM_GlobalMatchingAnalysisDefinition::kObjectSelection) {
-        const int count = m_selection ? m_selection->GetCount() : 0;
-        if (count == 0) {
-            SetStatus(L"Press \"Objects\" Or Choose \"All\" For Selection");
-            m_selectionState = kNothingSelected;
-        } else {
-            SetStatus(CountText(count, L" Surfaces Selected; Press \"Apply\" To Start"));
-        }
-    } else if (key == kTolerance || key == kPoints) {
-    } else if (key == kShowDefectivesOnly) {
-        if (definition) {
-            definition->ApplyParameters(definition->GetParameterList());
-            definition->Impl().ShowDefectivesOnly(Bool(kShowDefectivesOnly));
-            definition->ClearResultArray();
-            definition->FillResultArray();
-        }
-    } else if (key == kShowPairs || key == kShowLabels) {
-        if (hasPairs) {
-            DisableAllWhileRunning();
-            ApplyFilterSettings();
-        }
-    } else if (key == KAM_GlobalMatchingAnalysisDefinition::kResultArray) {
-        if (definition) {
-            definition->ApplyParameters(definition->GetParameterList());
-            if (const KAM_GlobalMatchingAnalysisDisplay_ptr& display = definition->Impl().GetDisplay())
-                display->ShowSelectedPairs();
-        }
-    } else if (key == KAM_GlobalMatchingAnalysisOperator::kCreateAnalysisButton) {
-    } else {
-        for (const char* check : kChecks)
-            if (key == check) return;
-        for (const char* colour : kColors)
-            if (key == colour) return;
-        for (const RangeRow& r : kRanges) {
-            if (key != r.minKey && key != r.maxKey) continue;
-            KeepRangeOrdered(key);
-            if (hasPairs) {
-                DisableAllWhileRunning();
-                ApplyFilterSettings();
-            }
-            return;
-        }
-        (void)HandleExternalNameChange(key);
+    if (row->act) (this->*row->act)(key);
+    if (hasPairs && (row->follows & kFilter)) {
+        DisableAllWhileRunning();
+        ApplyFilterSettings();
     }
+}
+
+void KAM_GlobalMatchingAnalysisControl::PressSelectObjects(const KAM_String&) {
+    if (Bool(KAM_GlobalMatchingAnalysisOperator::kSelectObjectsButton)) StartObjectSelection();
+}
+
+void KAM_GlobalMatchingAnalysisControl::ChangeSelectAll(const KAM_String&) {
+    if (!AllOn()) {
+        StartObjectSelection();
+        return;
+    }
+    ShowFeedback(false);
+    if (m_selection) {
+        (void)StopSelection(m_selection);
+        if (m_selection->GetCount() > 0) m_selection->Clear(true);
+    }
+    SetStatus(L"All Surfaces Selected; Press \"Apply\" To Start");
+    m_selectionState = kReady;
+}
+
+void KAM_GlobalMatchingAnalysisControl::TakeObjectSelection(const KAM_String&) {
+    const int count = m_selection ? m_selection->GetCount() : 0;
+    if (count == 0) {
+        SetStatus(L"Press \"Objects\" Or Choose \"All\" For Selection");
+        m_selectionState = kNothingSelected;
+    } else {
+        SetStatus(CountText(count, L" Surfaces Selected; Press \"Apply\" To Start"));
+    }
+}
+
+void KAM_GlobalMatchingAnalysisControl::ChangeShowDefectivesOnly(const KAM_String&) {
+    const KAM_GlobalMatchingAnalysisDefinition_ptr definition = GetDefinition();
+    if (!definition) return;
+    definition->ApplyParameters(definition->GetParameterList());
+    definition->Impl().ShowDefectivesOnly(Bool(kShowDefectivesOnly));
+    definition->ClearResultArray();
+    definition->FillResultArray();
+}
+
+void KAM_GlobalMatchingAnalysisControl::ShowSelectedPairs(const KAM_String&) {
+    const KAM_GlobalMatchingAnalysisDefinition_ptr definition = GetDefinition();
+    if (!definition) return;
+    definition->ApplyParameters(definition->GetParameterList());
+    if (const KAM_GlobalMatchingAnalysisDisplay_ptr& display = definition->Impl().GetDisplay())
+        display->ShowSelectedPairs();
 }
 
 void KAM_GlobalMatchingAnalysisControl::KeepRangeOrdered(const KAM_String& changedKey) {

@@ -69,6 +69,12 @@ private:
     int Int(const char* key) const;
     bool Bool(const char* key) const;
     void ShowFeedback(bool on);
+    // The reactions of the dialog's edits, given the edited key.
+    void PressSelectObjects(const KAM_String& key);
+    void ChangeSelectAll(const KAM_String& key);
+    void TakeObjectSelection(const KAM_String& key);
+    void ChangeShowDefectivesOnly(const KAM_String& key);
+    void ShowSelectedPairs(const KAM_String& key);
 
     KAM_SelectionParameter_ptr m_selection;
     KAM_ThreadProgressInfo_ptr m_progress;

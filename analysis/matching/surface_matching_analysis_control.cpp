@@ -7,6 +7,7 @@
 #include "analysis/matching/surface_matching_analysis_definition.h"
 #include "analysis/matching/surface_matching_analysis_operator.h"
 #include "document/wrappers/rhino_object.h"
+#include "framework/commands/reaction_table.h"
 #include "framework/parameters/parameter_values.h"
 #include "framework/parameters/selection_setup.h"
 #include "kernel/base/kernel_constants.h"
@@ -22,6 +23,10 @@ namespace {
 
 using Op = KAM_SurfaceMatchingAnalysisOperator;
 using Def = KAM_SurfaceMatchingAnalysisDefinition;
+
+namespace {
+bool Pressed(const KAM_ValueParameterUI_ptr& p) { return p && p->GetBoolValue(); }
+}  // namespace
 
 constexpr double kDegree = 0.017453292519943295;
 constexpr double kFiveDegrees = 0.08726646259971647;
@@ -112,28 +117,28 @@ void KAM_SurfaceMatchingAnalysisControl::CreateParameterUI() {
     if (m_referenceEdges) m_referenceEdges->SetChainTolerances(0.1, kFiveDegrees);
 
     m_refInnerSurf = Find("SMD_RefInnerSurf");
-    m_diagMode = Find("SMD_DiagMode");
-    m_numberOfPoints = Find("SMD_NumberOfPoints");
-    m_scalingFactor = Find("SMD_ScalingFactor");
-    m_nominal = Find("SMD_NominalValuePosition");
-    m_evaluateAt = Find("SMD_EvaluateAtPointPerc");
+    m_diagMode = Find(Def::kDiagMode);
+    m_numberOfPoints = Find(Def::kNumberOfPoints);
+    m_scalingFactor = Find(Def::kScalingFactor);
+    m_nominal = Find(Def::kNominalValuePosition);
+    m_evaluateAt = Find(Def::kEvaluateAtPointPerc);
     PublishRangeIfDifferent(m_numberOfPoints, 2, 1000, 1);
     PublishRangeIfDifferent(m_scalingFactor, kMinScale, kMaxScale, 0.1);
     PublishRangeIfDifferent(m_nominal, 0, 2147483647, 0);
     PublishRangeIfDifferent(m_evaluateAt, 0, 1, 0.05);
 
-    m_invertGraph = Find("SMD_InvertGraph");
-    m_showMin = Find("SMD_ShowMinDeviation");
-    m_showMax = Find("SMD_ShowMaxDeviation");
-    m_showCurrentPoint = Find("SMD_ShowCurrPoint");
-    m_showCurvatureGraph = Find("SMD_ShowCurvatureGraph");
+    m_invertGraph = Find(Def::kInvertGraph);
+    m_showMin = Find(Def::kShowMinDeviation);
+    m_showMax = Find(Def::kShowMaxDeviation);
+    m_showCurrentPoint = Find(Def::kShowCurrPoint);
+    m_showCurvatureGraph = Find(Def::kShowCurvatureGraph);
     for (const auto& [p, value] :
          {std::pair{m_invertGraph, false}, std::pair{m_showMin, true}, std::pair{m_showMax, true},
           std::pair{m_showCurrentPoint, false}, std::pair{m_showCurvatureGraph, false}})
         if (p) p->SetBoolValue(value, true);
     if (m_evaluateAt) m_evaluateAt->SetDoubleValue(0.0, true);
 
-    m_adjustScale = Find("SMD_AdjustScaleButton");
+    m_adjustScale = Find(Def::kAdjustScaleButton);
     m_toolList = KAM_ParameterListUI_ptr(FindParameter(kToolKey));
     if (m_toolList)
         m_tool = KAM_UiPointToolParameterAccess_ptr::Adopt(
@@ -141,8 +146,8 @@ void KAM_SurfaceMatchingAnalysisControl::CreateParameterUI() {
     for (int k = 0; k < 15; ++k) m_results[k] = Find(kSurfaceMatchingResultKeys[k]);
 
     EnableSettingsPersistence();
-    for (const char* key : {"SMD_DiagMode", "SMD_NumberOfPoints", "SMD_ShowMinDeviation", "SMD_ShowMaxDeviation",
-                            "SMD_ShowCurrPoint", "SMD_ShowCurvatureGraph"})
+    for (const char* key : {Def::kDiagMode, Def::kNumberOfPoints, Def::kShowMinDeviation, Def::kShowMaxDeviation,
+                            Def::kShowCurrPoint, Def::kShowCurvatureGraph})
         (void)m_listUI->SetPersistent(key);
 }
 
@@ -279,63 +284,110 @@ void KAM_SurfaceMatchingAnalysisControl::HandleParameterDependencies(const KAM_S
         }
         return;
     }
-    const KAM_SurfaceMatchingAnalysisDefinition_ptr d = GetDefinition();
-    auto pressed = [](const KAM_ValueParameterUI_ptr& p) { return p && p->GetBoolValue(); };
-    auto apply = [this] { ForceApply(kStepName, KAM_TransactionApply); };
-    if (key == Op::kSelectEdgeButton) {
-        if (pressed(m_selectEdgeButton)) StartEdgeSelection();
-        UpdateEnableStates();
-    } else if (key == Op::kSelectReferenceButton) {
-        if (pressed(m_selectReferenceButton)) StartReferenceSelection(false);
-        UpdateEnableStates();
-    } else if (key == Op::kSelectReferenceSurfaceButton) {
-        if (pressed(m_selectSurfaceButton)) StartReferenceSelection(true);
-        UpdateEnableStates();
-    } else if (key == Def::kEdgeSelection || key == Def::kReferenceEdgeSelection ||
-               key == Def::kReferenceSurfaceSelection) {
-        const bool done = SelectionChanged(key == Def::kEdgeSelection);
-        UpdateEnableStates();
-        if (done) apply();
-    } else if (key == "SMD_DiagMode") {
-        ApplyRememberedScale();
-        UpdateEnableStates();
-        apply();
-    } else if (key == "SMD_NumberOfPoints") {
-        UpdateEnableStates();
-        apply();
-    } else if (key == "SMD_ScalingFactor") {
-        if (m_scales.count(Mode()) && m_scalingFactor) m_scales[Mode()] = m_scalingFactor->GetDoubleValue();
-        apply();
-    } else if (key == "SMD_AdjustScaleButton") {
-        if (!d) return;
-        const double s = d->Impl().GetSuggestedScaleFactor();
-        if (KAM_IsUnset(s) || !std::isfinite(s)) return;
-        const double rounded = Def::RoundSuggestedScale(s);
-        if (m_scales.count(Mode())) m_scales[Mode()] = rounded;
-        if (m_scalingFactor) m_scalingFactor->SetDoubleValue(rounded, true);
-        RefreshGraphs();
-    } else if (key == "SMD_ShowMinDeviation" || key == "SMD_ShowMaxDeviation" || key == "SMD_InvertGraph") {
-        RefreshGraphs();
-    } else if (key == "SMD_EvaluateAtPointPerc" || key == kToolKey) {
-        UpdateEvaluationPoint(key == kToolKey);
-        if (!d) return;
-        d->ApplyParameters(d->GetParameterList());
-        (void)d->Impl().UpdateCurrentPointDisplay();
-        d->StoreResults(true);
-    } else if (key == "SMD_NominalValuePosition") {
-        apply();
-    } else if (key == "SMD_ShowCurrPoint") {
-        if (!d) return;
-        d->ApplyParameters(d->GetParameterList());
-        (void)d->Impl().UpdateCurrentPointDisplay();
-    } else if (key == "SMD_ShowCurvatureGraph") {
-        if (!d) return;
-        d->ApplyParameters(d->GetParameterList());
-        (void)d->Impl().UpdateCurvatureGraphDisplay();
-    } else if (key == Op::kDetailsButton) {
-    } else {
+    // What follows an edit of the dialog, by key: the edit's own work (false when the computation does
+    // not follow it), then the enable states, then the computation; other keys go to
+    // HandleExternalNameChange.
+    using C = KAM_SurfaceMatchingAnalysisControl;
+    enum : unsigned { kEnables = 1, kApply = 2 };
+    static const KAM_KeyActionRow<bool (C::*)()> kReactions[] = {
+        {Op::kSelectEdgeButton, &C::PressSelectEdge, kEnables},
+        {Op::kSelectReferenceButton, &C::PressSelectReference, kEnables},
+        {Op::kSelectReferenceSurfaceButton, &C::PressSelectReferenceSurface, kEnables},
+        {Def::kEdgeSelection, &C::TakeEdgeSelection, kEnables | kApply},
+        {Def::kReferenceEdgeSelection, &C::TakeReferenceSelection, kEnables | kApply},
+        {Def::kReferenceSurfaceSelection, &C::TakeReferenceSelection, kEnables | kApply},
+        {Def::kDiagMode, &C::ChangeMode, kEnables | kApply},
+        {Def::kNumberOfPoints, nullptr, kEnables | kApply},
+        {Def::kScalingFactor, &C::RememberScale, kApply},
+        {Def::kAdjustScaleButton, &C::AdjustScale},
+        {Def::kShowMinDeviation, &C::RedrawGraphs},
+        {Def::kShowMaxDeviation, &C::RedrawGraphs},
+        {Def::kInvertGraph, &C::RedrawGraphs},
+        {Def::kEvaluateAtPointPerc, &C::MoveEvaluationPoint},
+        {kToolKey, &C::MoveEvaluationPointByTool},
+        {Def::kNominalValuePosition, nullptr, kApply},
+        {Def::kShowCurrPoint, &C::ShowCurrentPoint},
+        {Def::kShowCurvatureGraph, &C::ShowCurvatureGraph},
+        {Op::kDetailsButton},
+    };
+    const auto* row = RowOfKey(kReactions, key);
+    if (!row) {
         (void)HandleExternalNameChange(key);
+        return;
     }
+    const bool apply = !row->act || (this->*row->act)();
+    if (row->follows & kEnables) UpdateEnableStates();
+    if (apply && (row->follows & kApply)) ForceApply(kStepName, KAM_TransactionApply);
+}
+
+bool KAM_SurfaceMatchingAnalysisControl::PressSelectEdge() {
+    if (Pressed(m_selectEdgeButton)) StartEdgeSelection();
+    return true;
+}
+
+bool KAM_SurfaceMatchingAnalysisControl::PressSelectReference() {
+    if (Pressed(m_selectReferenceButton)) StartReferenceSelection(false);
+    return true;
+}
+
+bool KAM_SurfaceMatchingAnalysisControl::PressSelectReferenceSurface() {
+    if (Pressed(m_selectSurfaceButton)) StartReferenceSelection(true);
+    return true;
+}
+
+bool KAM_SurfaceMatchingAnalysisControl::TakeSelection(bool edge) { return SelectionChanged(edge); }
+
+bool KAM_SurfaceMatchingAnalysisControl::ChangeMode() {
+    ApplyRememberedScale();
+    return true;
+}
+
+bool KAM_SurfaceMatchingAnalysisControl::RememberScale() {
+    if (m_scales.count(Mode()) && m_scalingFactor) m_scales[Mode()] = m_scalingFactor->GetDoubleValue();
+    return true;
+}
+
+bool KAM_SurfaceMatchingAnalysisControl::AdjustScale() {
+    const KAM_SurfaceMatchingAnalysisDefinition_ptr d = GetDefinition();
+    if (!d) return false;
+    const double s = d->Impl().GetSuggestedScaleFactor();
+    if (KAM_IsUnset(s) || !std::isfinite(s)) return false;
+    const double rounded = Def::RoundSuggestedScale(s);
+    if (m_scales.count(Mode())) m_scales[Mode()] = rounded;
+    if (m_scalingFactor) m_scalingFactor->SetDoubleValue(rounded, true);
+    RefreshGraphs();
+    return true;
+}
+
+bool KAM_SurfaceMatchingAnalysisControl::RedrawGraphs() {
+    RefreshGraphs();
+    return true;
+}
+
+bool KAM_SurfaceMatchingAnalysisControl::ShowEvaluationPoint(bool fromTool) {
+    UpdateEvaluationPoint(fromTool);
+    const KAM_SurfaceMatchingAnalysisDefinition_ptr d = GetDefinition();
+    if (!d) return false;
+    d->ApplyParameters(d->GetParameterList());
+    (void)d->Impl().UpdateCurrentPointDisplay();
+    d->StoreResults(true);
+    return true;
+}
+
+bool KAM_SurfaceMatchingAnalysisControl::ShowCurrentPoint() {
+    const KAM_SurfaceMatchingAnalysisDefinition_ptr d = GetDefinition();
+    if (!d) return false;
+    d->ApplyParameters(d->GetParameterList());
+    (void)d->Impl().UpdateCurrentPointDisplay();
+    return true;
+}
+
+bool KAM_SurfaceMatchingAnalysisControl::ShowCurvatureGraph() {
+    const KAM_SurfaceMatchingAnalysisDefinition_ptr d = GetDefinition();
+    if (!d) return false;
+    d->ApplyParameters(d->GetParameterList());
+    (void)d->Impl().UpdateCurvatureGraphDisplay();
+    return true;
 }
 
 void KAM_SurfaceMatchingAnalysisControl::UpdateEnableStates() {

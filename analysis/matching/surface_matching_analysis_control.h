@@ -40,6 +40,22 @@ private:
     KAM_ValueParameterUI_ptr Find(const char* key) const;
     int Mode() const { return m_diagMode ? m_diagMode->GetIntValue() : 0; }
     bool SelectionChanged(bool edge);
+    // The reactions of the dialog's edits; false when the computation does not follow.
+    bool PressSelectEdge();
+    bool PressSelectReference();
+    bool PressSelectReferenceSurface();
+    bool TakeSelection(bool edge);
+    bool TakeEdgeSelection() { return TakeSelection(true); }
+    bool TakeReferenceSelection() { return TakeSelection(false); }
+    bool ChangeMode();
+    bool RememberScale();
+    bool AdjustScale();
+    bool RedrawGraphs();
+    bool ShowEvaluationPoint(bool fromTool);
+    bool MoveEvaluationPoint() { return ShowEvaluationPoint(false); }
+    bool MoveEvaluationPointByTool() { return ShowEvaluationPoint(true); }
+    bool ShowCurrentPoint();
+    bool ShowCurvatureGraph();
     void StartEdgeSelection();
     void StartReferenceSelection(bool surfaces);
     void UpdateEvaluationPoint(bool fromTool);

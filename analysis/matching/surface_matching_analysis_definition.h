@@ -27,6 +27,17 @@ public:
     static constexpr const char* kEdgeSelection = "SMD_SurfaceEdgeSelection";
     static constexpr const char* kReferenceEdgeSelection = "SMD_ReferingSurfaceEdgeSelection";
     static constexpr const char* kReferenceSurfaceSelection = "SMD_ReferingSurfaceSelection";
+    static constexpr const char* kDiagMode = "SMD_DiagMode";
+    static constexpr const char* kNumberOfPoints = "SMD_NumberOfPoints";
+    static constexpr const char* kScalingFactor = "SMD_ScalingFactor";
+    static constexpr const char* kAdjustScaleButton = "SMD_AdjustScaleButton";
+    static constexpr const char* kShowMinDeviation = "SMD_ShowMinDeviation";
+    static constexpr const char* kShowMaxDeviation = "SMD_ShowMaxDeviation";
+    static constexpr const char* kInvertGraph = "SMD_InvertGraph";
+    static constexpr const char* kEvaluateAtPointPerc = "SMD_EvaluateAtPointPerc";
+    static constexpr const char* kNominalValuePosition = "SMD_NominalValuePosition";
+    static constexpr const char* kShowCurrPoint = "SMD_ShowCurrPoint";
+    static constexpr const char* kShowCurvatureGraph = "SMD_ShowCurvatureGraph";
 
     KAM_SurfaceMatchingAnalysisDefinition();
     ~KAM_SurfaceMatchingAnalysisDefinition() override;

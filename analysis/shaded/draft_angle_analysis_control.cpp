@@ -4,6 +4,7 @@
 #include "analysis/curvature/curvature_analysis_control.h"
 #include "analysis/shaded/draft_angle_analysis_operator.h"
 #include "document/wrappers/construction_plane_list.h"
+#include "framework/commands/reaction_table.h"
 #include "framework/parameters/par_factory.h"
 #include "framework/parameters/parameter_values.h"
 #include "framework/parameters/range_edits.h"
@@ -107,59 +108,105 @@ void KAM_DraftAngleAnalysisControl::SetDraftVector(double x, double y, double z)
 
 void KAM_DraftAngleAnalysisControl::HandleParameterDependencies(const KAM_String& key, bool fromUI) {
     if (!fromUI) return;
-    const KAM_DraftAngleAnalysisDefinition_ptr definition = GetDefinition();
-    const KAM_AnalysisCmdOperator_ptr& op = GetAnalysisOperator();
-    if (key == KAM_DraftAngleAnalysisOperator::kSelectObjectButton) {
-        if (Bool(KAM_DraftAngleAnalysisOperator::kSelectObjectButton)) StartObjectSelection();
-        UpdateEnableStates();
-    } else if (key == kSelectAll) {
-        if (Bool(kSelectAll)) {
-            if (m_selection) {
-                (void)StopSelection(m_selection);
-                m_selection->SetHighlight(false, true);
-                if (m_selection->GetCount() > 0) m_selection->Clear(true);
-            }
-        } else {
-            StartObjectSelection();
-        }
-        if (op) op->SetInputsSelected(true);
-        ApplyStep(KAM_TransactionApply);
-    } else if (key == kDraftAngleSelection) {
+    // What follows an edit of the dialog, by key: the edit's own work (false when nothing follows it),
+    // then the computation; the base control refreshes the enable states after every edit. Any other
+    // key changes nothing now.
+    using C = KAM_DraftAngleAnalysisControl;
+    enum : unsigned { kApply = 1 };
+    static const KAM_KeyActionRow<bool (C::*)()> kReactions[] = {
+        {KAM_DraftAngleAnalysisOperator::kSelectObjectButton, &C::PressSelectObject},
+        {kSelectAll, &C::ChangeSelectAll, kApply},
+        {kDraftAngleSelection, &C::TakeSelection, kApply},
+        {kSetX, &C::SetDraftX, kApply},
+        {kSetY, &C::SetDraftY, kApply},
+        {kSetZ, &C::SetDraftZ, kApply},
+        {kCreateCPlane, &C::CreateConstructionPlane},
+        {kSuggest, &C::TakeSuggestedVector, kApply},
+        {kVector, &C::FollowVectorTool},
+        {kAngle, nullptr, kApply},
+        {kBoth, nullptr, kApply},
+        {kInvert, nullptr, kApply},
+        {kWriteCurves, &C::WriteDefectCurves},
+    };
+    const auto* row = RowOfKey(kReactions, key);
+    if (!row || (row->act && !(this->*row->act)())) return;
+    if (row->follows & kApply) ApplyStep(KAM_TransactionApply);
+}
+
+bool KAM_DraftAngleAnalysisControl::PressSelectObject() {
+    if (Bool(KAM_DraftAngleAnalysisOperator::kSelectObjectButton)) StartObjectSelection();
+    return true;
+}
+
+bool KAM_DraftAngleAnalysisControl::ChangeSelectAll() {
+    if (Bool(kSelectAll)) {
         if (m_selection) {
+            (void)StopSelection(m_selection);
             m_selection->SetHighlight(false, true);
-            if (m_selection->GetCount() > 0) ApplyStep(KAM_TransactionApply);
+            if (m_selection->GetCount() > 0) m_selection->Clear(true);
         }
-    } else if (key == kSetX || key == kSetY || key == kSetZ) {
-        SetDraftVector(key == kSetX ? 1 : 0, key == kSetY ? 1 : 0, key == kSetZ ? 1 : 0);
-        ApplyStep(KAM_TransactionApply);
-    } else if (key == kCreateCPlane) {
-        if (definition) (void)definition->Implementation().CreateConstructionPlane();
-    } else if (key == kSuggest) {
-        if (definition) {
-            const double* s = definition->Implementation().m_suggested;
-            SetDraftVector(s[0], s[1], s[2]);
-            ApplyStep(KAM_TransactionApply);
-        }
-    } else if (key == kVector) {
-        switch (GetForcedTransactionMode()) {
-            case KAM_TransactionDynamicStart: ApplyStep(KAM_TransactionDynamicStep); break;
-            case KAM_TransactionDynamicStep:
-                if (GetAsyncKeyState(VK_SHIFT) & 0x8000) ApplyStep(KAM_TransactionDynamicStep);
-                break;
-            case KAM_TransactionDynamicEnd: ApplyStep(KAM_TransactionDynamicEnd); break;
-            default: ApplyStep(KAM_TransactionApply); break;
-        }
-    } else if (key == kAngle || key == kBoth || key == kInvert) {
-        ApplyStep(KAM_TransactionApply);
-    } else if (key == kWriteCurves) {
-        // The tolerances are read now: changing them alone never recomputes the colouring.
-        if (definition) {
-            DisableBeforeStep();
-            definition->ApplyParameters(definition->GetParameterList());
-            (void)definition->Implementation().CreateDefectCurves();
-            UpdateEnableStates();
-        }
+    } else {
+        StartObjectSelection();
     }
+    if (const KAM_AnalysisCmdOperator_ptr& op = GetAnalysisOperator()) op->SetInputsSelected(true);
+    return true;
+}
+
+bool KAM_DraftAngleAnalysisControl::TakeSelection() {
+    if (!m_selection) return false;
+    m_selection->SetHighlight(false, true);
+    return m_selection->GetCount() > 0;
+}
+
+bool KAM_DraftAngleAnalysisControl::SetDraftX() {
+    SetDraftVector(1, 0, 0);
+    return true;
+}
+
+bool KAM_DraftAngleAnalysisControl::SetDraftY() {
+    SetDraftVector(0, 1, 0);
+    return true;
+}
+
+bool KAM_DraftAngleAnalysisControl::SetDraftZ() {
+    SetDraftVector(0, 0, 1);
+    return true;
+}
+
+bool KAM_DraftAngleAnalysisControl::CreateConstructionPlane() {
+    if (const KAM_DraftAngleAnalysisDefinition_ptr definition = GetDefinition())
+        (void)definition->Implementation().CreateConstructionPlane();
+    return true;
+}
+
+bool KAM_DraftAngleAnalysisControl::TakeSuggestedVector() {
+    const KAM_DraftAngleAnalysisDefinition_ptr definition = GetDefinition();
+    if (!definition) return false;
+    const double* s = definition->Implementation().m_suggested;
+    SetDraftVector(s[0], s[1], s[2]);
+    return true;
+}
+
+bool KAM_DraftAngleAnalysisControl::FollowVectorTool() {
+    switch (GetForcedTransactionMode()) {
+        case KAM_TransactionDynamicStart: ApplyStep(KAM_TransactionDynamicStep); break;
+        case KAM_TransactionDynamicStep:
+            if (GetAsyncKeyState(VK_SHIFT) & 0x8000) ApplyStep(KAM_TransactionDynamicStep);
+            break;
+        case KAM_TransactionDynamicEnd: ApplyStep(KAM_TransactionDynamicEnd); break;
+        default: ApplyStep(KAM_TransactionApply); break;
+    }
+    return true;
+}
+
+bool KAM_DraftAngleAnalysisControl::WriteDefectCurves() {
+    // The tolerances are read now: changing them alone never recomputes the colouring.
+    const KAM_DraftAngleAnalysisDefinition_ptr definition = GetDefinition();
+    if (!definition) return false;
+    DisableBeforeStep();
+    definition->ApplyParameters(definition->GetParameterList());
+    (void)definition->Implementation().CreateDefectCurves();
+    return true;
 }
 
 void KAM_DraftAngleAnalysisControl::SetDraftVectorFromCPlane(int index) {

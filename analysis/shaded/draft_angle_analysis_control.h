@@ -46,6 +46,17 @@ private:
     void DisableBeforeStep();
     void ApplyStep(int mode);
     void SetDraftVector(double x, double y, double z);
+    // The reactions of the dialog's edits; false when nothing follows.
+    bool PressSelectObject();
+    bool ChangeSelectAll();
+    bool TakeSelection();
+    bool SetDraftX();
+    bool SetDraftY();
+    bool SetDraftZ();
+    bool CreateConstructionPlane();
+    bool TakeSuggestedVector();
+    bool FollowVectorTool();
+    bool WriteDefectCurves();
 
     KAM_SelectionParameter_ptr m_selection;
     bool m_selectionRunning = false;

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "analysis/curvature/curvature_analysis_control.h"
+#include "framework/commands/reaction_table.h"
 #include "framework/parameters/custom_list_access.h"
 #include "framework/parameters/parameter_values.h"
 #include "framework/parameters/range_edits.h"
@@ -293,7 +294,6 @@ void KAM_ShadedNormalCurvatureAnalysisControl::RearmWarning() {
 }
 
 void KAM_ShadedNormalCurvatureAnalysisControl::Compute() {
-    UpdateEnableStates();
     if (CanCompute())
         ForceApply(kSncStepName, KAM_TransactionApply);
     else
@@ -308,79 +308,122 @@ void KAM_ShadedNormalCurvatureAnalysisControl::HandleParameterDependencies(const
         UpdateEnableStates();
         return;
     }
-    if (key == kSncSelectSurfaceButton) {
-        if (m_surfaceButton && m_surfaceButton->GetBoolValue()) {
-            ClearDisplay();
-            ResetResultValues();
-            StartSurfaceSelection();
-        }
-    } else if (key == kSncSurfaceSelection || key == kSncCurveSelection) {
-        const bool complete = UpdateSelections(key == kSncSurfaceSelection);
-        if (complete) {
-            ResetResultValues();
-            RearmWarning();
-            Compute();
-        } else {
-            UpdateEnableStates();
-        }
-    } else if (key == kSncSelectCurveButton || key == kSncSelectPolylinesButton) {
+    // What follows an edit of the dialog, by key: the edit's own work (false when what follows only a
+    // change does not follow), then the enable states, then the computation. The tests drive this directly, so
+    // the control refreshes the enable states itself.
+    using C = KAM_ShadedNormalCurvatureAnalysisControl;
+    // The enable states; the enable states only when the work changed something; the computation
+    // (or a cleared display) only when it did.
+    enum : unsigned { kEnables = 1, kEnablesOnChange = 2, kRecompute = 4 };
+    static const KAM_KeyActionRow<bool (C::*)()> kReactions[] = {
+        {kSncSelectSurfaceButton, &C::RestartSurfaceSelection},
+        {kSncSurfaceSelection, &C::TakeSurfaceSelection, kEnables | kRecompute},
+        {kSncCurveSelection, &C::TakeCurveSelection, kEnables | kRecompute},
+        {kSncSelectCurveButton, &C::RestartCurveSelection},
+        {kSncSelectPolylinesButton, &C::RestartCurveSelection},
+        {kSncMode, &C::ChangeMode, kEnables},
+        {kSncCurveCount, nullptr, kEnables | kRecompute},
+        {kSncCurveIndent, nullptr, kEnables | kRecompute},
+        {kSncEvalCount, nullptr, kEnables | kRecompute},
+        {kSncScaleMin, &C::RaiseScaleMin, kEnables},
+        {kSncScaleMax, &C::LowerScaleMax, kEnables},
+        {kSncResetScaleButton, &C::ResetScale, kEnables},
+        {kSncLowerRange, &C::MoveLowerRange, kEnablesOnChange},
+        {kSncUpperRange, &C::MoveUpperRange, kEnablesOnChange},
+    };
+    const auto* row = RowOfKey(kReactions, key);
+    if (!row) {
+        (void)HandleExternalNameChange(key);
+        return;
+    }
+    const bool changed = !row->act || (this->*row->act)();
+    if ((row->follows & kEnables) || (changed && (row->follows & kEnablesOnChange))) UpdateEnableStates();
+    if (changed && (row->follows & kRecompute)) Compute();
+}
+
+bool KAM_ShadedNormalCurvatureAnalysisControl::RestartSurfaceSelection() {
+    if (m_surfaceButton && m_surfaceButton->GetBoolValue()) {
         ClearDisplay();
         ResetResultValues();
-        StartCurveSelection();
-    } else if (key == kSncMode) {
-        (void)StopSelection(m_curveSelection);
-        if (m_curveSelection) m_curveSelection->Clear(true);
-        ClearDisplay();
-        StartCurveSelection();
-        UpdateEnableStates();
-    } else if (key == kSncCurveCount || key == kSncCurveIndent || key == kSncEvalCount) {
-        Compute();
-    } else if (key == kSncScaleMin) {
-        const double n = Value(m_scaleMin);
-        if (n > Value(m_scaleMax)) {
-            const double upper = Value(m_upper), step = Step(m_upper);
-            const double top = KAM_SnapToSixDecimals(upper == KAM_UNSET_VALUE ? n + step : std::max(n, upper) + step);
-            SetValue(m_scaleMax, top);
-            (void)SetRangeLimits(n, top);
-        }
-        ApplyColorRange();
-        UpdateEnableStates();
-    } else if (key == kSncScaleMax) {
-        const double x = Value(m_scaleMax);
-        if (Value(m_scaleMin) > x) {
-            const double lower = Value(m_lower), step = Step(m_upper);
-            const double bottom =
-                KAM_SnapToSixDecimals(lower == KAM_UNSET_VALUE ? x - step : std::min(x, lower) - step);
-            SetValue(m_scaleMin, bottom);
-            (void)SetRangeLimits(bottom, x);
-        }
-        ApplyColorRange();
-        UpdateEnableStates();
-    } else if (key == kSncResetScaleButton) {
-        const double mn = KAM_SnapToSixDecimals(Value(m_minimum)), mx = KAM_SnapToSixDecimals(Value(m_maximum));
-        SetValue(m_scaleMin, mn);
-        SetValue(m_scaleMax, mx);
-        (void)SetRangeLimits(mn, mx);
-        for (const KAM_ValueParameterUI_ptr& p : {m_lower, m_upper}) {
-            if (!p) continue;
-            const KAM_UIAttributes& a = p->GetAttributes();
-            SetValue(p, KAM_SnapToSixDecimals(Clamp(Clamp(Value(p), mn, mx), a.m_minimum, a.m_maximum)));
-        }
-        ApplyColorRange();
-        UpdateEnableStates();
-    } else if (key == kSncLowerRange) {
-        const double lo = Value(m_lower), step = Step(m_upper);
-        const bool moved = m_upper && lo > Value(m_upper) - step;
-        if (moved) SetValue(m_upper, KAM_SnapToSixDecimals(std::min(m_upper->GetAttributes().m_maximum, lo + step)));
-        ApplyColorRange();
-        if (moved) UpdateEnableStates();
-    } else if (key == kSncUpperRange) {
-        const double hi = Value(m_upper), step = Step(m_lower);
-        const bool moved = m_lower && Value(m_lower) + step > hi;
-        if (moved) SetValue(m_lower, KAM_SnapToSixDecimals(std::max(m_lower->GetAttributes().m_minimum, hi - step)));
-        ApplyColorRange();
-        if (moved) UpdateEnableStates();
-    } else {
-        (void)HandleExternalNameChange(key);
+        StartSurfaceSelection();
     }
+    return true;
+}
+
+bool KAM_ShadedNormalCurvatureAnalysisControl::TakeSelection(bool surface) {
+    const bool complete = UpdateSelections(surface);
+    if (complete) {
+        ResetResultValues();
+        RearmWarning();
+    }
+    return complete;
+}
+
+bool KAM_ShadedNormalCurvatureAnalysisControl::RestartCurveSelection() {
+    ClearDisplay();
+    ResetResultValues();
+    StartCurveSelection();
+    return true;
+}
+
+bool KAM_ShadedNormalCurvatureAnalysisControl::ChangeMode() {
+    (void)StopSelection(m_curveSelection);
+    if (m_curveSelection) m_curveSelection->Clear(true);
+    ClearDisplay();
+    StartCurveSelection();
+    return true;
+}
+
+bool KAM_ShadedNormalCurvatureAnalysisControl::RaiseScaleMin() {
+    const double n = Value(m_scaleMin);
+    if (n > Value(m_scaleMax)) {
+        const double upper = Value(m_upper), step = Step(m_upper);
+        const double top = KAM_SnapToSixDecimals(upper == KAM_UNSET_VALUE ? n + step : std::max(n, upper) + step);
+        SetValue(m_scaleMax, top);
+        (void)SetRangeLimits(n, top);
+    }
+    ApplyColorRange();
+    return true;
+}
+
+bool KAM_ShadedNormalCurvatureAnalysisControl::LowerScaleMax() {
+    const double x = Value(m_scaleMax);
+    if (Value(m_scaleMin) > x) {
+        const double lower = Value(m_lower), step = Step(m_upper);
+        const double bottom = KAM_SnapToSixDecimals(lower == KAM_UNSET_VALUE ? x - step : std::min(x, lower) - step);
+        SetValue(m_scaleMin, bottom);
+        (void)SetRangeLimits(bottom, x);
+    }
+    ApplyColorRange();
+    return true;
+}
+
+bool KAM_ShadedNormalCurvatureAnalysisControl::ResetScale() {
+    const double mn = KAM_SnapToSixDecimals(Value(m_minimum)), mx = KAM_SnapToSixDecimals(Value(m_maximum));
+    SetValue(m_scaleMin, mn);
+    SetValue(m_scaleMax, mx);
+    (void)SetRangeLimits(mn, mx);
+    for (const KAM_ValueParameterUI_ptr& p : {m_lower, m_upper}) {
+        if (!p) continue;
+        const KAM_UIAttributes& a = p->GetAttributes();
+        SetValue(p, KAM_SnapToSixDecimals(Clamp(Clamp(Value(p), mn, mx), a.m_minimum, a.m_maximum)));
+    }
+    ApplyColorRange();
+    return true;
+}
+
+bool KAM_ShadedNormalCurvatureAnalysisControl::MoveLowerRange() {
+    const double lo = Value(m_lower), step = Step(m_upper);
+    const bool moved = m_upper && lo > Value(m_upper) - step;
+    if (moved) SetValue(m_upper, KAM_SnapToSixDecimals(std::min(m_upper->GetAttributes().m_maximum, lo + step)));
+    ApplyColorRange();
+    return moved;
+}
+
+bool KAM_ShadedNormalCurvatureAnalysisControl::MoveUpperRange() {
+    const double hi = Value(m_upper), step = Step(m_lower);
+    const bool moved = m_lower && Value(m_lower) + step > hi;
+    if (moved) SetValue(m_lower, KAM_SnapToSixDecimals(std::max(m_lower->GetAttributes().m_minimum, hi - step)));
+    ApplyColorRange();
+    return moved;
 }

@@ -57,7 +57,21 @@ private:
     int Mode() const { return m_mode ? m_mode->GetIntValue() : 0; }
     static double Value(const KAM_ValueParameterUI_ptr& p) { return p ? p->GetDoubleValue() : KAM_UNSET_VALUE; }
     static double Step(const KAM_ValueParameterUI_ptr& p) { return p ? p->GetAttributes().m_step : 0.0; }
+    // The computation when the inputs allow it, else a cleared display.
     void Compute();
+    // The reactions of the dialog's edits; false when what follows only a change does not follow (an
+    // incomplete selection, a range that did not move).
+    bool RestartSurfaceSelection();
+    bool TakeSelection(bool surface);
+    bool TakeSurfaceSelection() { return TakeSelection(true); }
+    bool TakeCurveSelection() { return TakeSelection(false); }
+    bool RestartCurveSelection();
+    bool ChangeMode();
+    bool RaiseScaleMin();
+    bool LowerScaleMax();
+    bool ResetScale();
+    bool MoveLowerRange();
+    bool MoveUpperRange();
     void ClearDisplay();
     void ApplyColorRange();
     void RearmWarning();
