@@ -9,6 +9,7 @@
 #include "framework/parameters/par_factory.h"
 #include "framework/parameters/parameter_values.h"
 #include "framework/parameters/range_edits.h"
+#include "framework/commands/reaction_table.h"
 
 using namespace KAM_SectionControlSupport;
 
@@ -187,12 +188,7 @@ void KAM_SectionAnalysisClassicControl::HandleParameterDependencies(const KAM_St
         else
             follows |= kApply;
     } else {
-        const Reaction* row = nullptr;
-        for (const Reaction& r : kReactions)
-            if (key == r.key) {
-                row = &r;
-                break;
-            }
+        const Reaction* row = RowOfKey(kReactions, key);
         if (!row) {
             (void)HandleExternalNameChange(key);
             return;

@@ -14,6 +14,7 @@
 #include "framework/parameters/par_factory.h"
 #include "framework/parameters/parameter_values.h"
 #include "framework/parameters/range_edits.h"
+#include "framework/commands/reaction_table.h"
 #include "kernel/nurbs/arc_length.h"
 #include "kernel/nurbs/nurbs_curve3d.h"
 #include "platform/rhino/rhino_app.h"
@@ -427,12 +428,7 @@ void KAM_SectionDynamicControl::HandleParameterDependencies(const KAM_String& ke
         HandlePlaneToolEvent();
         return;
     }
-    const DynamicReaction* row = nullptr;
-    for (const DynamicReaction& r : kReactions)
-        if (key == r.key) {
-            row = &r;
-            break;
-        }
+    const DynamicReaction* row = RowOfKey(kReactions, key);
     if (!row) {
         (void)HandleExternalNameChange(key);
         return;
